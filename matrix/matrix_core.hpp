@@ -1,0 +1,253 @@
+// Matrix<T>: a dense, row-major matrix handle on shared, reference-counted
+// storage.
+//
+// Copies of a handle share one element array and one count; there is no
+// copy-on-write, so a write through any handle is seen through all of them,
+// and copy() is the only way to obtain an independent matrix. The last handle
+// to let go frees the storage. Every element access goes through the
+// bounds-checked operator(), inside the library's own loops as well.
+//
+// Two instances are used: Matrix<double> and Matrix<Complex<double>>. The
+// operations that exist for one instance only are constrained to it.
+//
+// This header holds the class, its storage rules and element access; the
+// other operations are defined in the headers that matrix/matrix.hpp
+// gathers. Include matrix/matrix.hpp.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <new>
+#include <type_traits>
+
+#include "matrix/complex.hpp"
+#include "matrix/matrix_exception.hpp"
+
+namespace lqr {
+
+template <typename T>
+class Matrix {
+    static constexpr bool isReal = std::is_same_v<T, double>;
+    static constexpr bool isComplex = std::is_same_v<T, Complex<double>>;
+    static_assert(isReal || isComplex, "Matrix is defined for double and Complex<double>");
+
+public:
+    // A rows x cols matrix with its own storage, every element zero, count 1.
+    // Throws "Lack of memory!!" when the storage cannot be obtained, and also
+    // when rows x cols does not fit the unsigned 32-bit element count.
+    Matrix(unsigned const& rows, unsigned const& cols);
+
+    // Copies share the other's storage (count + 1); nothing is copied.
+    Matrix(Matrix const& other) noexcept;
+    Matrix& operator=(Matrix const& other) noexcept;
+
+    // Moving hands the share over and leaves the source without storage, a
+    // handle that copies, assigns, releases and prints as empty.
+    Matrix(Matrix&& other) noexcept;
+    Matrix& operator=(Matrix&& other) noexcept;
+
+    ~Matrix();
+
+    // A new, independent matrix with the same dimensions and values.
+    Matrix copy() const;
+
+    // Element (i, j) of the shared storage; "Index incorrect" outside the
+    // matrix. Constant handles give write access too: a handle's constness is
+    // not the storage's.
+    T& operator()(int const& i, int const& j) const;
+
+    unsigned rowCount() const noexcept { return rows; }
+    unsigned columnCount() const noexcept { return cols; }
+    bool hasStorage() const noexcept { return elements != nullptr; }
+    // Number of handles sharing this storage; 0 for a handle without storage.
+    std::int32_t shareCount() const noexcept { return elements != nullptr ? *refCount : 0; }
+
+    // Arithmetic, row operations and block merging (matrix/arithmetic.hpp).
+    Matrix& operator+=(Matrix const& m)
+        requires std::is_same_v<T, double>;
+    Matrix& operator*=(double const& s)
+        requires std::is_same_v<T, double>;
+    Matrix operator*(Matrix const& m) const;
+    Matrix transpose() const
+        requires std::is_same_v<T, double>;
+    bool isSymmetric() const
+        requires std::is_same_v<T, double>;
+    Matrix& exchangeRows(unsigned const& p, unsigned const& q);
+    Matrix pivotMerge(int const& r, int const& c, Matrix const& m);
+    Matrix<Complex<double>> columnVector(unsigned const& c) const
+        requires std::is_same_v<T, Complex<double>>;
+
+    // Gauss-Jordan inversion (matrix/inverse.hpp).
+    Matrix inverse() const;
+
+    // Householder reduction to upper Hessenberg form (matrix/hessenberg.hpp).
+    Matrix hessenberg(Matrix* transform) const
+        requires std::is_same_v<T, double>;
+
+    // Eigenvalues and unit eigenvectors by the Francis double-shift QR
+    // iteration (matrix/eigen.hpp).
+    Matrix<Complex<double>> eigen(double const& tolerance) const
+        requires std::is_same_v<T, double>;
+    void eigen22(int const& i, int const& j, Complex<double>*& first, Complex<double>*& second) const
+        requires std::is_same_v<T, double>;
+
+private:
+    template <typename>
+    friend class Matrix;
+
+    // operator() for the library's own loops, whose indices are unsigned.
+    T& at(std::uint32_t i, std::uint32_t j) const
+    {
+        return (*this)(static_cast<int>(i), static_cast<int>(j));
+    }
+
+    void release() noexcept;
+    void share(Matrix const& other) noexcept;
+
+    T* elements;
+    std::int32_t* refCount;
+    std::uint32_t rows;
+    std::uint32_t cols;
+};
+
+template <typename T>
+Matrix<T>::Matrix(unsigned const& rowCountArg, unsigned const& colCountArg)
+    : elements(nullptr), refCount(nullptr), rows(rowCountArg), cols(colCountArg)
+{
+    onlyMatrixException([this] {
+        // The element count must fit the unsigned 32-bit size: a product that
+        // wrapped around would allocate far less than the bounds check admits.
+        std::uint64_t const count = std::uint64_t{rows} * std::uint64_t{cols};
+        if (count > std::numeric_limits<std::uint32_t>::max() ||
+            count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+            throw MatrixException(message::lackOfMemory);
+        }
+        // Obtained in the form that reports failure as a null pointer, so that
+        // a failed allocation raises "Lack of memory!!".
+        elements = new (std::nothrow) T[static_cast<std::size_t>(count)];
+        refCount = new (std::nothrow) std::int32_t(0);
+        if (elements == nullptr || refCount == nullptr) {
+            delete[] elements;
+            delete refCount;
+            elements = nullptr;
+            refCount = nullptr;
+            throw MatrixException(message::lackOfMemory);
+        }
+        *refCount = 1;
+        for (std::size_t p = 0; p < count; ++p) {
+            elements[p] = T();
+        }
+    });
+}
+
+template <typename T>
+Matrix<T>::Matrix(Matrix const& other) noexcept
+    : elements(nullptr), refCount(nullptr), rows(0), cols(0)
+{
+    share(other);
+}
+
+template <typename T>
+Matrix<T>::Matrix(Matrix&& other) noexcept
+    : elements(other.elements), refCount(other.refCount), rows(other.rows), cols(other.cols)
+{
+    other.elements = nullptr;
+    other.refCount = nullptr;
+    other.rows = 0;
+    other.cols = 0;
+}
+
+template <typename T>
+Matrix<T>& Matrix<T>::operator=(Matrix const& other) noexcept
+{
+    if (&other == this || other.elements == elements) {
+        return *this;
+    }
+    release();
+    share(other);
+    return *this;
+}
+
+template <typename T>
+Matrix<T>& Matrix<T>::operator=(Matrix&& other) noexcept
+{
+    if (&other == this || other.elements == elements) {
+        return *this;
+    }
+    release();
+    elements = other.elements;
+    refCount = other.refCount;
+    rows = other.rows;
+    cols = other.cols;
+    other.elements = nullptr;
+    other.refCount = nullptr;
+    other.rows = 0;
+    other.cols = 0;
+    return *this;
+}
+
+template <typename T>
+Matrix<T>::~Matrix()
+{
+    release();
+}
+
+template <typename T>
+void Matrix<T>::release() noexcept
+{
+    if (elements == nullptr) {
+        return;
+    }
+    *refCount -= 1;
+    if (*refCount <= 0) {
+        delete[] elements;
+        delete refCount;
+    }
+    elements = nullptr;
+    refCount = nullptr;
+}
+
+template <typename T>
+void Matrix<T>::share(Matrix const& other) noexcept
+{
+    elements = other.elements;
+    if (elements == nullptr) {
+        refCount = nullptr;
+        rows = 0;
+        cols = 0;
+        return;
+    }
+    refCount = other.refCount;
+    *refCount += 1;
+    rows = other.rows;
+    cols = other.cols;
+}
+
+template <typename T>
+Matrix<T> Matrix<T>::copy() const
+{
+    Matrix result(rows, cols);
+    for (std::uint32_t i = 0; i < rows; ++i) {
+        for (std::uint32_t j = 0; j < cols; ++j) {
+            result.at(i, j) = at(i, j);
+        }
+    }
+    return result;
+}
+
+template <typename T>
+T& Matrix<T>::operator()(int const& i, int const& j) const
+{
+    return onlyMatrixException([&]() -> T& {
+        // Signed tests against zero, then the non-negative index against the
+        // unsigned dimension.
+        if (i < 0 || static_cast<std::uint32_t>(i) >= rows || j < 0 ||
+            static_cast<std::uint32_t>(j) >= cols) {
+            throw MatrixException(message::indexIncorrect);
+        }
+        return elements[static_cast<std::size_t>(i) * cols + static_cast<std::size_t>(j)];
+    });
+}
+
+}  // namespace lqr

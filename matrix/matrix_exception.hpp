@@ -1,0 +1,62 @@
+// MatrixException: the single error type of the matrix library.
+//
+// Every failure of a library operation is reported by throwing it with one of
+// the fixed texts below; what() returns that text. The texts are part of the
+// library's interface and are kept exactly as they stand.
+#pragma once
+
+#include <exception>
+#include <string>
+#include <utility>
+
+namespace lqr {
+
+class MatrixException : public std::exception {
+public:
+    explicit MatrixException(std::string text) : message(std::move(text)) {}
+    ~MatrixException() override = default;
+
+    char const* what() const noexcept override { return message.c_str(); }
+
+private:
+    std::string message;
+};
+
+// The message catalogue.
+namespace message {
+// An element index outside the matrix (operator(), exchangeRows).
+inline constexpr char const* indexIncorrect = "Index incorrect";
+// The element storage could not be obtained (the constructor).
+inline constexpr char const* lackOfMemory = "Lack of memory!!";
+// Operand dimensions that do not fit (operator+=, operator*, inverse, eigen).
+inline constexpr char const* operationVoid = "Operatiorn void!!";
+// A column index outside the matrix (columnVector).
+inline constexpr char const* columnIndexIncorrect = "Index Incorrect!!";
+// Gauss-Jordan elimination found no inverse (inverse).
+inline constexpr char const* noInverse = "Operatiorn void!! ; Invert matrix not exist";
+// A non-square operand (hessenberg).
+inline constexpr char const* hessenbergNotSquare = "Operation void!!";
+// The QR iteration did not deflate within its sweep limit (eigen).
+inline constexpr char const* eigenNoConvergence =
+    "Eigen solver did not converge: sweep limit reached";
+// The eigenvector recursion met a zero subdiagonal entry it cannot pass (eigen).
+inline constexpr char const* eigenvectorUndefined =
+    "Eigen solver: eigenvector undefined at a zero subdiagonal entry";
+}  // namespace message
+
+// Runs body and lets only MatrixException leave it: any other exception ends
+// the program at once, as a violated exception specification does. The
+// operations that promise to raise nothing but MatrixException run through it.
+template <typename Body>
+decltype(auto) onlyMatrixException(Body&& body)
+{
+    try {
+        return std::forward<Body>(body)();
+    } catch (MatrixException const&) {
+        throw;
+    } catch (...) {
+        std::terminate();
+    }
+}
+
+}  // namespace lqr

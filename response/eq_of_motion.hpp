@@ -1,0 +1,43 @@
+// eq_of_motion<T>: the linear plant dx/dt = A x + B u as a callable object.
+//
+// The input u is not part of the object: it holds a non-owning pointer to a
+// matrix that its user keeps up to date between calls, so that a closed loop
+// can be simulated by setting the input before each step. A null input
+// selects the unforced equation dx/dt = A x. Nothing here writes into A, B,
+// the input or the state: every intermediate is a new matrix.
+#pragma once
+
+#include "matrix/matrix.hpp"
+
+namespace lqr {
+
+template <typename T>
+class eq_of_motion {
+public:
+    Matrix<T> A;
+    Matrix<T> B;
+    Matrix<T>* input;
+
+    // Shares the storage of the given matrices; the input starts null.
+    eq_of_motion(Matrix<T> const& systemMatrix, Matrix<T> const& inputMatrix)
+        : A(systemMatrix), B(inputMatrix), input(nullptr)
+    {
+    }
+
+    void setInput(Matrix<T>* u) noexcept { input = u; }
+
+    // The time derivative of the state x; the equation is time-invariant.
+    Matrix<T> operator()(T const& /*time*/, Matrix<T> const& x) const
+    {
+        if (input == nullptr) {
+            return A * x;
+        }
+        Matrix<T> const ax = A * x;
+        Matrix<T> const bu = B * *input;
+        Matrix<T> sum = ax.copy();
+        sum += bu;
+        return sum;
+    }
+};
+
+}  // namespace lqr

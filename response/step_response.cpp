@@ -1,0 +1,74 @@
+#include "response/step_response.hpp"
+
+#include <iostream>
+#include <utility>
+
+#include "response/response_measures.hpp"
+#include "response/runge_kutta.hpp"
+
+namespace lqr {
+
+namespace {
+
+constexpr double stepSize = 0.01;
+constexpr double endTime = 30.0f;
+constexpr double trimSpeed = 830.0f;
+
+// Points the equation's input at the run's input matrix for as long as the
+// run lasts, and clears it on every way out.
+class InputBinding {
+public:
+    InputBinding(eq_of_motion<double>& f, Matrix<double>& input) : f_(f) { f_.setInput(&input); }
+    ~InputBinding() { f_.setInput(nullptr); }
+    InputBinding(InputBinding const&) = delete;
+    InputBinding& operator=(InputBinding const&) = delete;
+
+private:
+    eq_of_motion<double>& f_;
+};
+
+}  // namespace
+
+void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x,
+                    std::ostream& os)
+{
+    Matrix<double> input(F.rowCount(), 1);
+    InputBinding const binding(f, input);
+    ResponseMeasures measures;
+    os << responseColumnHeader << std::endl;
+
+    double t = stepSize;
+    while (true) {
+        // Feedback u = (-F) x, held during the step.
+        Matrix<double> minusF = F.copy();
+        minusF *= -1.0;
+        input = minusF * x;
+
+        x = nextByRK4(f, t, x, stepSize);
+
+        os << t << ",";
+        for (unsigned i = 0; i < x.rowCount(); ++i) {
+            os << x(static_cast<int>(i), 0) << ",";
+        }
+        double const y = x(2, 0) - x(1, 0) / trimSpeed;
+        os << input(0, 0) << "," << y << std::endl;
+        measures.update(y, t);
+
+        double const next = t + stepSize;
+        t = next;
+        if (!(next < endTime)) {
+            break;
+        }
+    }
+
+    os << responseMeasuresHeader << std::endl;
+    os << measures.overshoot() << "," << ResponseMeasures::steadyState << ","
+       << measures.settlingTime() << std::endl;
+}
+
+void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x)
+{
+    check_response(f, F, std::move(x), std::cout);
+}
+
+}  // namespace lqr
