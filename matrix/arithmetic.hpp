@@ -16,8 +16,7 @@
 namespace lqr {
 
 template <typename T>
-Matrix<T>& Matrix<T>::operator+=(Matrix const& m)
-    requires std::is_same_v<T, double>
+Matrix<T>& Matrix<T>::operator+=(Matrix const& m) requires std::is_same_v<T, double>
 {
     if (rows != m.rows || cols != m.cols) {
         throw MatrixException(message::operationVoid);
@@ -31,8 +30,7 @@ Matrix<T>& Matrix<T>::operator+=(Matrix const& m)
 }
 
 template <typename T>
-Matrix<T>& Matrix<T>::operator*=(double const& s)
-    requires std::is_same_v<T, double>
+Matrix<T>& Matrix<T>::operator*=(double const& s) requires std::is_same_v<T, double>
 {
     for (std::uint32_t i = 0; i < rows; ++i) {
         for (std::uint32_t j = 0; j < cols; ++j) {
@@ -64,8 +62,7 @@ Matrix<T> Matrix<T>::operator*(Matrix const& m) const
 }
 
 template <typename T>
-Matrix<T> Matrix<T>::transpose() const
-    requires std::is_same_v<T, double>
+Matrix<T> Matrix<T>::transpose() const requires std::is_same_v<T, double>
 {
     Matrix result(cols, rows);
     for (std::uint32_t i = 0; i < cols; ++i) {
@@ -78,8 +75,7 @@ Matrix<T> Matrix<T>::transpose() const
 
 // Exact comparison of mirrored elements: no tolerance, and NaN is unequal.
 template <typename T>
-bool Matrix<T>::isSymmetric() const
-    requires std::is_same_v<T, double>
+bool Matrix<T>::isSymmetric() const requires std::is_same_v<T, double>
 {
     if (rows != cols) {
         return false;
@@ -141,8 +137,8 @@ Matrix<T> Matrix<T>::pivotMerge(int const& r, int const& c, Matrix const& m)
 }
 
 template <typename T>
-Matrix<Complex<double>> Matrix<T>::columnVector(unsigned const& c) const
-    requires std::is_same_v<T, Complex<double>>
+Matrix<Complex<double>> Matrix<T>::columnVector(
+    unsigned const& c) const requires std::is_same_v<T, Complex<double>>
 {
     return onlyMatrixException([&] {
         if (c >= cols) {

@@ -197,8 +197,7 @@ inline Matrix<Cplx> backTransform(Matrix<double> const& Q, Matrix<Cplx> const& Y
 
 template <typename T>
 void Matrix<T>::eigen22(int const& i, int const& j, Complex<double>*& first,
-                        Complex<double>*& second) const
-    requires std::is_same_v<T, double>
+                        Complex<double>*& second) const requires std::is_same_v<T, double>
 {
     onlyMatrixException([&] {
         double const a = (*this)(i, j);
@@ -219,8 +218,8 @@ void Matrix<T>::eigen22(int const& i, int const& j, Complex<double>*& first,
 }
 
 template <typename T>
-Matrix<Complex<double>> Matrix<T>::eigen(double const& tolerance) const
-    requires std::is_same_v<T, double>
+Matrix<Complex<double>> Matrix<T>::eigen(
+    double const& tolerance) const requires std::is_same_v<T, double>
 {
     using namespace eigen_detail;
     return onlyMatrixException([&] {

@@ -24,8 +24,7 @@
 namespace lqr {
 
 template <typename T>
-Matrix<T> Matrix<T>::hessenberg(Matrix* transform) const
-    requires std::is_same_v<T, double>
+Matrix<T> Matrix<T>::hessenberg(Matrix* transform) const requires std::is_same_v<T, double>
 {
     return onlyMatrixException([&] {
         if (rows != cols) {

@@ -64,33 +64,27 @@ public:
     std::int32_t shareCount() const noexcept { return elements != nullptr ? *refCount : 0; }
 
     // Arithmetic, row operations and block merging (matrix/arithmetic.hpp).
-    Matrix& operator+=(Matrix const& m)
-        requires std::is_same_v<T, double>;
-    Matrix& operator*=(double const& s)
-        requires std::is_same_v<T, double>;
+    Matrix& operator+=(Matrix const& m) requires std::is_same_v<T, double>;
+    Matrix& operator*=(double const& s) requires std::is_same_v<T, double>;
     Matrix operator*(Matrix const& m) const;
-    Matrix transpose() const
-        requires std::is_same_v<T, double>;
-    bool isSymmetric() const
-        requires std::is_same_v<T, double>;
+    Matrix transpose() const requires std::is_same_v<T, double>;
+    bool isSymmetric() const requires std::is_same_v<T, double>;
     Matrix& exchangeRows(unsigned const& p, unsigned const& q);
     Matrix pivotMerge(int const& r, int const& c, Matrix const& m);
-    Matrix<Complex<double>> columnVector(unsigned const& c) const
-        requires std::is_same_v<T, Complex<double>>;
+    Matrix<Complex<double>> columnVector(
+        unsigned const& c) const requires std::is_same_v<T, Complex<double>>;
 
     // Gauss-Jordan inversion (matrix/inverse.hpp).
     Matrix inverse() const;
 
     // Householder reduction to upper Hessenberg form (matrix/hessenberg.hpp).
-    Matrix hessenberg(Matrix* transform) const
-        requires std::is_same_v<T, double>;
+    Matrix hessenberg(Matrix* transform) const requires std::is_same_v<T, double>;
 
     // Eigenvalues and unit eigenvectors by the Francis double-shift QR
     // iteration (matrix/eigen.hpp).
-    Matrix<Complex<double>> eigen(double const& tolerance) const
-        requires std::is_same_v<T, double>;
-    void eigen22(int const& i, int const& j, Complex<double>*& first, Complex<double>*& second) const
-        requires std::is_same_v<T, double>;
+    Matrix<Complex<double>> eigen(double const& tolerance) const requires std::is_same_v<T, double>;
+    void eigen22(int const& i, int const& j, Complex<double>*& first,
+                 Complex<double>*& second) const requires std::is_same_v<T, double>;
 
 private:
     template <typename>

@@ -29,8 +29,7 @@ private:
 
 }  // namespace
 
-void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x,
-                    std::ostream& os)
+void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x, std::ostream& os)
 {
     Matrix<double> input(F.rowCount(), 1);
     InputBinding const binding(f, input);

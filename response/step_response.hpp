@@ -22,14 +22,12 @@ namespace lqr {
 
 // The two header lines, as Shift_JIS (CP932) bytes:
 // "time,u,w,Θ,q,δ_e,y(=γ)" and "行き過ぎ量,定常量,整定時間(s)".
-inline constexpr char const* responseColumnHeader =
-    "time,u,w,\x83\xa6,q,\x83\xc2_e,y(=\x83\xc1)";
+inline constexpr char const* responseColumnHeader = "time,u,w,\x83\xa6,q,\x83\xc2_e,y(=\x83\xc1)";
 inline constexpr char const* responseMeasuresHeader =
     "\x8d\x73\x82\xab\x89\xdf\x82\xac\x97\xca,\x92\xe8\x8f\xed\x97\xca,"
     "\x90\xae\x92\xe8\x8e\x9e\x8a\xd4(s)";
 
-void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x,
-                    std::ostream& os);
+void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x, std::ostream& os);
 
 // Writes to standard output.
 void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x);
