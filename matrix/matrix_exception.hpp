@@ -45,8 +45,8 @@ inline constexpr char const* eigenvectorUndefined =
 }  // namespace message
 
 // Runs body and lets only MatrixException leave it: any other exception ends
-// the program at once, as a violated exception specification does. The
-// operations that promise to raise nothing but MatrixException run through it.
+// the program at once through std::terminate. The operations that promise to
+// raise nothing but MatrixException run through it.
 template <typename Body>
 decltype(auto) onlyMatrixException(Body&& body)
 {
