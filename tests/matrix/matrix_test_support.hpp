@@ -1,0 +1,53 @@
+// Helpers shared by the matrix library's tests: building a matrix from a
+// row-major list of values, reading all of its elements back, and capturing
+// the text of the MatrixException an operation throws.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "matrix/matrix.hpp"
+
+namespace lqr::test {
+
+// A rows x cols matrix whose elements, row by row, are values.
+template <typename T>
+Matrix<T> matrixOf(unsigned rows, unsigned cols, std::vector<T> const& values)
+{
+    EXPECT_EQ(values.size(), std::size_t{rows} * cols) << "fixture size";
+    Matrix<T> m(rows, cols);
+    for (unsigned p = 0; p < values.size(); ++p) {
+        m(static_cast<int>(p / cols), static_cast<int>(p % cols)) = values[p];
+    }
+    return m;
+}
+
+// The elements of m, row by row.
+template <typename T>
+std::vector<T> elementsOf(Matrix<T> const& m)
+{
+    std::vector<T> values;
+    for (unsigned i = 0; i < m.rowCount(); ++i) {
+        for (unsigned j = 0; j < m.columnCount(); ++j) {
+            values.push_back(m(static_cast<int>(i), static_cast<int>(j)));
+        }
+    }
+    return values;
+}
+
+// The what() text of the MatrixException that action throws, or a marker
+// when it throws nothing. Any other exception escapes and fails the test.
+template <typename Action>
+std::string matrixExceptionText(Action&& action)
+{
+    try {
+        action();
+    } catch (MatrixException const& e) {
+        return e.what();
+    }
+    return "(nothing thrown)";
+}
+
+}  // namespace lqr::test
