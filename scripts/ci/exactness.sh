@@ -1,0 +1,58 @@
+#!/usr/bin/env bash
+# The report must come out byte for byte the same whatever the optimisation:
+# the program is built without optimisation, with -O3 -march=native and with
+# the default build type, by g++ and, when it is installed, by clang++, and
+# every build must reproduce the golden report. The program's machine code
+# must hold no fused multiply-add instruction either: one would round a
+# product and a sum once instead of twice, and show in a digit only for some
+# inputs.
+#
+# Usage, from the top of the repository: scripts/ci/exactness.sh
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/ci/common.sh
+
+compilers=(g++)
+if command -v clang++ >/dev/null 2>&1; then
+    compilers+=(clang++)
+else
+    echo "note: clang++ is not installed; only g++ is checked"
+fi
+
+# check_no_fused_multiply_add PROGRAM: no x86 FMA instruction in PROGRAM.
+check_no_fused_multiply_add() {
+    local count
+    count=$(objdump -d --no-show-raw-insn "$1" | grep -c -E '[[:space:]]vfn?m(add|sub)') || true
+    if [ "$count" -ne 0 ]; then
+        echo "FAIL $1 holds $count fused multiply-add instructions:"
+        objdump -d --no-show-raw-insn -C "$1" |
+            awk '/^[0-9a-f]+ </ {f = $0} /[[:space:]]vfn?m(add|sub)/ {print f; print}' | head -20
+        return 1
+    fi
+}
+scan_machine_code=0
+if command -v objdump >/dev/null 2>&1 && [ "$(uname -m)" = x86_64 ]; then
+    scan_machine_code=1
+fi
+
+failed=0
+for compiler in "${compilers[@]}"; do
+    name=${compiler//+/p}
+    # label|build type|flags of that build type (empty: the project's default)
+    for variant in "O0|Debug|-O0" "O3-native|Release|-O3 -march=native -DNDEBUG" "default||"; do
+        IFS='|' read -r label type type_flags <<<"$variant"
+        dir=build-rel-exact-$name-$label
+        settings=(-DCMAKE_CXX_COMPILER="$compiler" -DAIRCRAFT_LQR_BUILD_TESTS=OFF)
+        if [ -n "$type" ]; then
+            settings+=(-DCMAKE_BUILD_TYPE="$type" "-DCMAKE_CXX_FLAGS_${type^^}=$type_flags")
+        fi
+        mkdir -p "$dir"
+        configure_and_build "$dir" "${settings[@]}" >"$dir/build.log" 2>&1 ||
+            { cat "$dir/build.log"; exit 1; }
+        check_report "$compiler $label" "$dir/aircraft_lqr" || failed=1
+        if [ "$scan_machine_code" -eq 1 ]; then
+            check_no_fused_multiply_add "$dir/aircraft_lqr" || failed=1
+        fi
+    done
+done
+exit "$failed"

@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# The whole test suite and the program under AddressSanitizer and
+# UndefinedBehaviorSanitizer, leak detection on: any finding fails the run, and
+# the program's report must still be the golden bytes.
+#
+# Usage, from the top of the repository: scripts/ci/sanitizers.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/ci/common.sh
+
+dir=${1:-build-rel-sanitize}
+flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug \
+    "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags"
+
+# Every finding ends the process with a failing status. A failed allocation
+# returns null, as it does without the sanitizer, instead of aborting.
+export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+check_report "sanitized program" "$dir/aircraft_lqr"
