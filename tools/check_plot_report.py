@@ -1,0 +1,116 @@
+#!/usr/bin/python3
+"""Checks plot_report on the real program output.
+
+    check_plot_report.py AIRCRAFT_LQR PLOT_REPORT WORK_DIR
+
+Runs the program, has plot_report render PNG and SVG and export the CSV, and
+checks that the PNG is a well-formed image of plausible size, that the SVG is
+SVG with a plot of each of the six quantities and marks the report's own
+overshoot and settling time, and that the CSV
+is the report's time history in UTF-8. Then checks that a report without its
+column header is refused. Exits 0 when every check passes.
+"""
+
+import pathlib
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree as ElementTree
+import zlib
+
+COLUMN_HEADER = "time,u,w,Θ,q,δ_e,y(=γ)"
+DATA_LINES = 2999
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+    return condition
+
+
+def check_png(path):
+    data = path.read_bytes()
+    if not check(data[:8] == b"\x89PNG\r\n\x1a\n", f"{path}: no PNG signature"):
+        return
+    length, kind = struct.unpack(">I4s", data[8:16])
+    if not check(kind == b"IHDR" and length == 13, f"{path}: the first chunk is not IHDR"):
+        return
+    header = data[16:29]
+    (crc,) = struct.unpack(">I", data[29:33])
+    check(zlib.crc32(kind + header) == crc, f"{path}: IHDR checksum wrong")
+    width, height = struct.unpack(">II", header[:8])
+    check(800 <= width <= 4000 and 600 <= height <= 4000, f"{path}: {width} x {height} pixels")
+    check(data[-12:] == b"\x00\x00\x00\x00IEND\xaeB`\x82", f"{path}: does not end with IEND")
+    # Six curves with axes and text; an empty canvas compresses to a few kB.
+    check(len(data) > 40_000, f"{path}: only {len(data)} bytes")
+
+
+def check_svg(path, overshoot, settling_time):
+    try:
+        root = ElementTree.parse(path).getroot()
+    except ElementTree.ParseError as error:
+        check(False, f"{path}: not XML: {error}")
+        return
+    namespace = "{http://www.w3.org/2000/svg}"
+    check(root.tag == namespace + "svg", f"{path}: root element {root.tag}")
+    texts = {"".join(node.itertext()) for node in root.iter(namespace + "text")}
+    for label in (f"settling time {settling_time} s", f"overshoot {overshoot} at t = "):
+        check(any(text.startswith(label) for text in texts), f"{path}: no label {label!r}")
+    for quantity in ("u:", "w:", "θ:", "q:", "δe:", "y = γ:"):
+        check(any(text.startswith(quantity) for text in texts), f"{path}: no plot of {quantity}")
+
+
+def check_csv(path, report_lines):
+    try:
+        lines = path.read_bytes().decode("utf-8").split("\n")
+    except UnicodeDecodeError as error:
+        check(False, f"{path}: not UTF-8: {error}")
+        return
+    check(lines[-1] == "", f"{path}: the last line has no line end")
+    check(lines[0] == COLUMN_HEADER, f"{path}: header {lines[0]!r}")
+    rows = lines[1:-1]
+    check(len(rows) == DATA_LINES, f"{path}: {len(rows)} rows, expected {DATA_LINES}")
+    start = report_lines.index(COLUMN_HEADER) + 1
+    check(rows == report_lines[start : start + DATA_LINES], f"{path}: rows differ from the report")
+
+
+def main():
+    program, plot_report, work_dir = sys.argv[1:4]
+    work = pathlib.Path(work_dir)
+    work.mkdir(parents=True, exist_ok=True)
+    report = subprocess.run([program], check=True, stdout=subprocess.PIPE).stdout
+    report_lines = report.decode("cp932").split("\n")
+    overshoot, _, settling_time = report_lines[-2].split(",")
+
+    png, svg, csv = work / "response.png", work / "response.svg", work / "response.csv"
+    for path in (png, svg, csv):
+        path.unlink(missing_ok=True)
+    subprocess.run(
+        [plot_report, "--png", str(png), "--svg", str(svg), "--csv", str(csv)],
+        input=report,
+        check=True,
+    )
+    check_png(png)
+    check_svg(svg, overshoot, settling_time)
+    check_csv(csv, report_lines)
+
+    header = COLUMN_HEADER.encode("cp932") + b"\n"
+    refused = subprocess.run(
+        [plot_report, "--csv", str(work / "refused.csv")],
+        input=report.replace(header, b""),
+        stderr=subprocess.PIPE,
+    )
+    check(
+        refused.returncode == 1 and b"no column header" in refused.stderr,
+        f"a report without column header: exit {refused.returncode}, {refused.stderr!r}",
+    )
+
+    for failure in failures:
+        print("FAILED:", failure)
+    return 1 if failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
