@@ -9,6 +9,7 @@
 // disturbance of -0.01 rad to standard output.
 #include <iostream>
 
+#include "app/aircraft_model.hpp"
 #include "design/riccati.hpp"
 #include "matrix/matrix.hpp"
 #include "response/eq_of_motion.hpp"
@@ -18,40 +19,21 @@ int main()
 {
     using lqr::Matrix;
 
-    Matrix<double> A(4, 4);
-    A(0, 0) = -0.00643;
-    A(0, 1) = 0.0263;
-    A(0, 2) = -32.18;
-    A(1, 0) = -0.0941;
-    A(1, 1) = -0.624;
-    A(1, 3) = 830.0;
-    A(2, 3) = 1.0;
-    A(3, 0) = -0.000222;
-    A(3, 1) = -0.00153;
-    A(3, 3) = -0.668;
+    // The model and the weights, built in the order A, B, C, R, Qy.
+    Matrix<double> const A = lqr::aircraft::systemMatrix();
+    Matrix<double> const B = lqr::aircraft::inputMatrix();
+    Matrix<double> const C = lqr::aircraft::outputMatrix();
+    Matrix<double> const R = lqr::aircraft::inputWeight();
+    Matrix<double> const Qy = lqr::aircraft::outputWeight();
 
-    Matrix<double> B(4, 1);
-    B(3, 0) = -2.08;
-
-    Matrix<double> C(1, 4);
-    C(0, 1) = -1.0 / 830.0;
-    C(0, 2) = 1.0;
-
-    Matrix<double> R(1, 1);
-    R(0, 0) = 0.0001;
-
-    Matrix<double> Qy(1, 1);
-    Qy(0, 0) = 1.0;
-
-    Matrix<double> const Q = (C.transpose() * Qy) * C;
+    Matrix<double> const Q = lqr::aircraft::stateWeight(C, Qy);
     Matrix<double> const P = lqr::getP(A, B, Q, R);
-    Matrix<double> F = (R.inverse() * B.transpose()) * P;
+    Matrix<double> F = lqr::feedbackGain(B, R, P);
 
     std::cout << "P:" << P << std::endl;
     std::cout << "F:" << F << std::endl;
 
-    Matrix<double> x0(4, 1);
-    x0(2, 0) = -0.01;
+    Matrix<double> const x0 = lqr::aircraft::initialState();
 
     lqr::eq_of_motion<double> motion(A.copy(), B.copy());
     lqr::check_response(motion, F, x0);
