@@ -9,6 +9,8 @@
 #include <cmath>
 #include <ostream>
 
+#include "matrix/number_format.hpp"
+
 namespace lqr {
 
 template <typename T>
@@ -60,11 +62,13 @@ public:
 };
 
 // Writes "re + imi"; the sign of the imaginary part is not folded into the
-// operator, so 1 - 2i is written as "1 + -2i".
+// operator, so 1 - 2i is written as "1 + -2i". The parts are written as the
+// stream's own double output writes them (matrix/number_format.hpp).
 template <typename T>
 std::ostream& operator<<(std::ostream& os, Complex<T> const& c)
 {
-    return os << c.re << " + " << c.im << "i";
+    writeNumber(os, c.re) << " + ";
+    return writeNumber(os, c.im) << "i";
 }
 
 }  // namespace lqr

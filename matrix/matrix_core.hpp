@@ -17,6 +17,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <limits>
 #include <new>
 #include <type_traits>
@@ -230,18 +231,27 @@ Matrix<T> Matrix<T>::copy() const
     return result;
 }
 
+// Raises "Index incorrect" for operator(). Out of line and marked cold so that
+// the bounds check itself is small enough to be inlined into every loop; like
+// operator(), it lets only MatrixException leave.
+namespace matrix_detail {
+[[noreturn, gnu::cold, gnu::noinline]] inline void throwIndexIncorrect()
+{
+    onlyMatrixException([] { throw MatrixException(message::indexIncorrect); });
+    std::terminate();
+}
+}  // namespace matrix_detail
+
 template <typename T>
 T& Matrix<T>::operator()(int const& i, int const& j) const
 {
-    return onlyMatrixException([&]() -> T& {
-        // Signed tests against zero, then the non-negative index against the
-        // unsigned dimension.
-        if (i < 0 || static_cast<std::uint32_t>(i) >= rows || j < 0 ||
-            static_cast<std::uint32_t>(j) >= cols) {
-            throw MatrixException(message::indexIncorrect);
-        }
-        return elements[static_cast<std::size_t>(i) * cols + static_cast<std::size_t>(j)];
-    });
+    // Signed tests against zero, then the non-negative index against the
+    // unsigned dimension. Nothing else here can throw.
+    if (i < 0 || static_cast<std::uint32_t>(i) >= rows || j < 0 ||
+        static_cast<std::uint32_t>(j) >= cols) {
+        matrix_detail::throwIndexIncorrect();
+    }
+    return elements[static_cast<std::size_t>(i) * cols + static_cast<std::size_t>(j)];
 }
 
 }  // namespace lqr

@@ -3,6 +3,7 @@
 #include <iostream>
 #include <utility>
 
+#include "matrix/number_format.hpp"
 #include "response/response_measures.hpp"
 #include "response/runge_kutta.hpp"
 
@@ -45,12 +46,13 @@ void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x
 
         x = nextByRK4(f, t, x, stepSize);
 
-        os << t << ",";
+        writeNumber(os, t) << ",";
         for (unsigned i = 0; i < x.rowCount(); ++i) {
-            os << x(static_cast<int>(i), 0) << ",";
+            writeNumber(os, x(static_cast<int>(i), 0)) << ",";
         }
         double const y = x(2, 0) - x(1, 0) / trimSpeed;
-        os << input(0, 0) << "," << y << std::endl;
+        writeNumber(os, input(0, 0)) << ",";
+        writeNumber(os, y) << std::endl;
         measures.update(y, t);
 
         double const next = t + stepSize;
@@ -61,8 +63,9 @@ void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x
     }
 
     os << responseMeasuresHeader << std::endl;
-    os << measures.overshoot() << "," << ResponseMeasures::steadyState << ","
-       << measures.settlingTime() << std::endl;
+    writeNumber(os, measures.overshoot()) << ",";
+    writeNumber(os, ResponseMeasures::steadyState) << ",";
+    writeNumber(os, measures.settlingTime()) << std::endl;
 }
 
 void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x)
