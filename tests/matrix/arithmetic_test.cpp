@@ -209,8 +209,11 @@ TEST(MatrixExchangeRows, RowOutsideTheMatrixThrowsAndChangesNothing)
         EXPECT_EQ(matrixExceptionText([&] { a.exchangeRows(c.p, c.q); }), "Index incorrect");
         EXPECT_EQ(elementsOf(a), (Values{1, 2, 3}));
     }
-    Matrix<C> z(0, 2);
-    EXPECT_EQ(matrixExceptionText([&] { z.exchangeRows(0, 0); }), "Index incorrect");
+    // Without columns no element access would catch the bad row itself.
+    Matrix<double> noColumns(3, 0);
+    EXPECT_EQ(matrixExceptionText([&] { noColumns.exchangeRows(0, 3); }), "Index incorrect");
+    Matrix<C> noRows(0, 2);
+    EXPECT_EQ(matrixExceptionText([&] { noRows.exchangeRows(0, 0); }), "Index incorrect");
 }
 
 // The 4 x 4 block with elements 1 to 16, row by row.

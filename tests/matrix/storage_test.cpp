@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <new>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <gtest/gtest.h>
@@ -57,6 +58,27 @@ TYPED_TEST(MatrixStorage, ConstructionGivesZeroElementsAndCountOne)
         EXPECT_EQ(m.columnCount(), c.cols);
         EXPECT_EQ(elementsOf(m), std::vector<TypeParam>(std::size_t{c.rows} * c.cols));
     }
+}
+
+// The allocator is likely to hand the freed array straight back, so this sees
+// whether construction zeroes what it gets rather than relying on fresh pages.
+TYPED_TEST(MatrixStorage, ConstructionZeroesReusedMemory)
+{
+    for (int round = 0; round < 2; ++round) {
+        Matrix<TypeParam> const m(16, 16);
+        EXPECT_EQ(elementsOf(m), std::vector<TypeParam>(256)) << "round " << round;
+        for (int p = 0; p < 256; ++p) {
+            m(p / 16, p % 16) = this->value(7);
+        }
+    }
+}
+
+TEST(MatrixExceptionType, WhatReturnsTheMessageThroughTheStdExceptionBase)
+{
+    lqr::MatrixException const original(std::string("Lack of memory!!"));
+    lqr::MatrixException const copied(original);
+    std::exception const& base = copied;
+    EXPECT_STREQ(base.what(), "Lack of memory!!");
 }
 
 TYPED_TEST(MatrixStorage, ElementAccessOutsideTheMatrixThrowsIndexIncorrect)
