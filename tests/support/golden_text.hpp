@@ -1,0 +1,59 @@
+// Byte-for-byte comparison of a written report with the golden report: the
+// golden file's bytes, and a check that names the first line that differs.
+#pragma once
+
+#include <cstddef>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace lqr::test {
+
+// The whole content of the file at path, as bytes; empty if it cannot be read.
+inline std::string fileBytes(char const* path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The text cut at every line feed; a text that ends with one ends with an
+// empty piece.
+inline std::vector<std::string> linesOf(std::string const& text)
+{
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end = text.find('\n'); end != std::string::npos;
+         end = text.find('\n', start)) {
+        lines.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    lines.push_back(text.substr(start));
+    return lines;
+}
+
+// Success when actual equals expected byte for byte; otherwise the first
+// differing line (1-based) with both versions of it.
+inline testing::AssertionResult sameText(std::string const& expected, std::string const& actual)
+{
+    if (expected == actual) {
+        return testing::AssertionSuccess();
+    }
+    std::vector<std::string> const want = linesOf(expected);
+    std::vector<std::string> const got = linesOf(actual);
+    std::size_t i = 0;
+    while (i < want.size() && i < got.size() && want[i] == got[i]) {
+        ++i;
+    }
+    auto lineAt = [i](std::vector<std::string> const& lines) {
+        return i < lines.size() ? "\"" + lines[i] + "\"" : std::string("(past the end)");
+    };
+    return testing::AssertionFailure()
+           << "texts differ first in line " << i + 1 << " (" << want.size() - 1
+           << " line feeds expected, " << got.size() - 1
+           << " written)\n  expected: " << lineAt(want) << "\n  actual:   " << lineAt(got);
+}
+
+}  // namespace lqr::test
