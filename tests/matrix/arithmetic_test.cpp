@@ -99,9 +99,8 @@ TEST(MatrixProduct, DimensionsOfTheResult)
     for (Case const c :
          {Case{1, 3, 1}, Case{3, 0, 2}, Case{0, 3, 2}, Case{2, 3, 0}, Case{0, 0, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.n << " x " << c.k << " by " << c.k << " x " << c.m);
-        Values ones(std::size_t{c.n} * c.k, 1.0);
-        Matrix<double> const p =
-            matrixOf<double>(c.n, c.k, ones) * matrixOf<double>(c.k, c.m, Values(c.k * c.m, 1.0));
+        Matrix<double> const left = matrixOf<double>(c.n, c.k, Values(c.n * c.k, 1.0));
+        Matrix<double> const p = left * matrixOf<double>(c.k, c.m, Values(c.k * c.m, 1.0));
         EXPECT_TRUE(p.hasStorage());
         EXPECT_EQ(p.rowCount(), c.n);
         EXPECT_EQ(p.columnCount(), c.m);
