@@ -15,23 +15,6 @@ Matrix<double> negated(Matrix<double> const& m)
     return result;
 }
 
-Matrix<double> hamiltonian(Matrix<double> const& A, Matrix<double> const& B,
-                           Matrix<double> const& Q, Matrix<double> const& R)
-{
-    Matrix<double> H(A.rowCount() + Q.rowCount(), 2 * A.columnCount());
-    H.pivotMerge(0, 0, A);
-    Matrix<double> const Bt = B.transpose();
-    Matrix<double> const Rinv = R.inverse();
-    Matrix<double> const T1 = negated(B) * Rinv;
-    Matrix<double> const T2 = T1 * Bt;  // ((-B) R^-1) B^T
-    int const r = static_cast<int>(A.rowCount());
-    int const c = static_cast<int>(A.columnCount());
-    H.pivotMerge(0, c, T2);
-    H.pivotMerge(r, 0, negated(Q));
-    H.pivotMerge(r, c, negated(A.transpose()));
-    return H;
-}
-
 void writeEigenReport(std::ostream& report, Matrix<Complex<double>> const& E)
 {
     int const m = static_cast<int>(E.rowCount());
@@ -50,6 +33,23 @@ void writeEigenReport(std::ostream& report, Matrix<Complex<double>> const& E)
 }
 
 }  // namespace
+
+Matrix<double> hamiltonian(Matrix<double> const& A, Matrix<double> const& B,
+                           Matrix<double> const& Q, Matrix<double> const& R)
+{
+    Matrix<double> H(A.rowCount() + Q.rowCount(), 2 * A.columnCount());
+    H.pivotMerge(0, 0, A);
+    Matrix<double> const Bt = B.transpose();
+    Matrix<double> const Rinv = R.inverse();
+    Matrix<double> const T1 = negated(B) * Rinv;
+    Matrix<double> const T2 = T1 * Bt;  // ((-B) R^-1) B^T
+    int const r = static_cast<int>(A.rowCount());
+    int const c = static_cast<int>(A.columnCount());
+    H.pivotMerge(0, c, T2);
+    H.pivotMerge(r, 0, negated(Q));
+    H.pivotMerge(r, c, negated(A.transpose()));
+    return H;
+}
 
 Matrix<double> getP(Matrix<double> const& A, Matrix<double> const& B, Matrix<double> const& Q,
                     Matrix<double> const& R, std::ostream& report)

@@ -27,6 +27,12 @@
 
 namespace lqr {
 
+// The Hamiltonian H above, (A's rows + Q's rows) x (2 x A's columns), each
+// block added into a zero matrix with pivotMerge. Throws what inverse and
+// operator* throw.
+Matrix<double> hamiltonian(Matrix<double> const& A, Matrix<double> const& B,
+                           Matrix<double> const& Q, Matrix<double> const& R);
+
 Matrix<double> getP(Matrix<double> const& A, Matrix<double> const& B, Matrix<double> const& Q,
                     Matrix<double> const& R, std::ostream& report);
 

@@ -1,0 +1,101 @@
+// Benchmarks of the matrix library: the product and the Hessenberg reduction
+// at orders 4 to 64, where the growth of their cost with n shows (n^3 for the
+// product; n^4 for the reduction, whose every step builds a full n x n
+// reflector and applies it with two full products), the eigen solver on the
+// program's 8 x 8 Hamiltonian and the inversion of a 4 x 4 complex matrix.
+#include <cmath>
+
+#include <benchmark/benchmark.h>
+
+#include "app/aircraft_model.hpp"
+#include "design/riccati.hpp"
+#include "matrix/matrix.hpp"
+
+namespace {
+
+using lqr::Complex;
+using lqr::Matrix;
+
+// An n x n matrix of generic values: no symmetry, no zero entries.
+Matrix<double> genericMatrix(unsigned n)
+{
+    Matrix<double> m(n, n);
+    for (int i = 0; i < static_cast<int>(n); ++i) {
+        for (int j = 0; j < static_cast<int>(n); ++j) {
+            m(i, j) = std::sin(1.0 + 1.7 * i + 0.3 * j);
+        }
+    }
+    return m;
+}
+
+Matrix<double> identity(unsigned n)
+{
+    Matrix<double> m(n, n);
+    for (int i = 0; i < static_cast<int>(n); ++i) {
+        m(i, i) = 1.0;
+    }
+    return m;
+}
+
+double nToTheFourth(benchmark::IterationCount n)
+{
+    double const order = static_cast<double>(n);
+    return order * order * order * order;
+}
+
+void product(benchmark::State& state)
+{
+    auto const n = static_cast<unsigned>(state.range(0));
+    Matrix<double> const a = genericMatrix(n);
+    Matrix<double> const b = genericMatrix(n).transpose();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a * b);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(product)->RangeMultiplier(2)->Range(4, 64)->Complexity(benchmark::oNCubed);
+
+// With the transform accumulated, as the eigen solver calls it.
+void hessenberg(benchmark::State& state)
+{
+    auto const n = static_cast<unsigned>(state.range(0));
+    Matrix<double> const a = genericMatrix(n);
+    for (auto _ : state) {
+        Matrix<double> q = identity(n);
+        benchmark::DoNotOptimize(a.hessenberg(&q));
+        benchmark::DoNotOptimize(q);
+    }
+    state.SetComplexityN(state.range(0));
+}
+BENCHMARK(hessenberg)->RangeMultiplier(2)->Range(4, 64)->Complexity(nToTheFourth);
+
+void eigenOfTheHamiltonian(benchmark::State& state)
+{
+    Matrix<double> const C = lqr::aircraft::outputMatrix();
+    Matrix<double> const H = lqr::hamiltonian(
+        lqr::aircraft::systemMatrix(), lqr::aircraft::inputMatrix(),
+        lqr::aircraft::stateWeight(C, lqr::aircraft::outputWeight()), lqr::aircraft::inputWeight());
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(H.eigen(1e-9));
+    }
+}
+BENCHMARK(eigenOfTheHamiltonian);
+
+// A diagonally dominant complex matrix: every pivot of the elimination is
+// non-zero.
+void complexInverse(benchmark::State& state)
+{
+    Matrix<Complex<double>> a(4, 4);
+    for (int i = 0; i < 4; ++i) {
+        for (int j = 0; j < 4; ++j) {
+            a(i, j) = Complex<double>(std::sin(1.0 + i + 0.5 * j), std::cos(2.0 + 0.7 * i - j));
+        }
+        a(i, i) += Complex<double>(4.0, 1.0);
+    }
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(a.inverse());
+    }
+}
+BENCHMARK(complexInverse);
+
+}  // namespace

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# A smoke run of the benchmarks: every benchmark once, for a very short
+# minimum time, so that CI sees them build and run without spending time on
+# figures; and the floor program of scripts/perf/measure.sh, whose output
+# must be the golden report. Needs libbenchmark-dev.
+#
+# Usage, from the top of the repository: scripts/ci/bench-smoke.sh [BUILD_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+source scripts/ci/common.sh
+
+dir=${1:-build-rel-bench}
+configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Release -DAIRCRAFT_LQR_BUILD_BENCHMARKS=ON
+
+"$dir/bench/aircraft_lqr_bench" --benchmark_min_time=0.001
+check_report "floor program" "$dir/bench/report_floor"
