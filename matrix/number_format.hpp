@@ -12,6 +12,7 @@
 #pragma once
 
 #include <charconv>
+#include <cstddef>
 #include <ios>
 #include <locale>
 #include <ostream>
@@ -26,16 +27,25 @@ inline bool hasDefaultNumberFormat(std::ios_base const& os)
            os.width() == 0 && os.getloc() == std::locale::classic();
 }
 
+// Room for the longest "%.6g" text, 13 characters as in -1.23457e-308.
+inline constexpr std::size_t maxDefaultNumberLength = 16;
+
+// Writes the characters of `os << value` for a stream in the default state
+// at first, which must have room for maxDefaultNumberLength characters, and
+// returns the end of the text.
+inline char* formatDefaultNumber(char* first, double const value)
+{
+    char* const last = first + maxDefaultNumberLength;
+    return std::to_chars(first, last, value, std::chars_format::general, 6).ptr;
+}
+
 inline std::ostream& writeNumber(std::ostream& os, double const value)
 {
     if (!hasDefaultNumberFormat(os)) {
         return os << value;
     }
-    // The longest "%.6g" text is 13 characters, as in -1.23457e-308.
-    char text[24];
-    auto const result =
-        std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-    return os.write(text, result.ptr - text);
+    char text[maxDefaultNumberLength];
+    return os.write(text, formatDefaultNumber(text, value) - text);
 }
 
 }  // namespace lqr

@@ -3,7 +3,7 @@
 #include <iostream>
 #include <utility>
 
-#include "matrix/number_format.hpp"
+#include "response/csv_line.hpp"
 #include "response/response_measures.hpp"
 #include "response/runge_kutta.hpp"
 
@@ -46,13 +46,15 @@ void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x
 
         x = nextByRK4(f, t, x, stepSize);
 
-        writeNumber(os, t) << ",";
+        CsvLine line(os);
+        line.add(t);
         for (unsigned i = 0; i < x.rowCount(); ++i) {
-            writeNumber(os, x(static_cast<int>(i), 0)) << ",";
+            line.add(x(static_cast<int>(i), 0));
         }
         double const y = x(2, 0) - x(1, 0) / trimSpeed;
-        writeNumber(os, input(0, 0)) << ",";
-        writeNumber(os, y) << std::endl;
+        line.add(input(0, 0));
+        line.add(y);
+        line.end();
         measures.update(y, t);
 
         double const next = t + stepSize;
@@ -63,9 +65,11 @@ void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x
     }
 
     os << responseMeasuresHeader << std::endl;
-    writeNumber(os, measures.overshoot()) << ",";
-    writeNumber(os, ResponseMeasures::steadyState) << ",";
-    writeNumber(os, measures.settlingTime()) << std::endl;
+    CsvLine line(os);
+    line.add(measures.overshoot());
+    line.add(ResponseMeasures::steadyState);
+    line.add(measures.settlingTime());
+    line.end();
 }
 
 void check_response(eq_of_motion<double>& f, Matrix<double>& F, Matrix<double> x)
