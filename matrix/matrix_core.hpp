@@ -106,34 +106,45 @@ private:
     std::uint32_t cols;
 };
 
+// Throws MatrixException with the given text, for the constructor and
+// operator(). Out of line and marked cold so that the checks before it are
+// small enough to be inlined into every loop; it lets only MatrixException
+// leave (building the exception's text may fail to allocate), so that the
+// constructor and operator(), where nothing else can throw, keep that promise.
+namespace matrix_detail {
+[[noreturn, gnu::cold, gnu::noinline]] inline void raise(char const* text)
+{
+    onlyMatrixException([text] { throw MatrixException(text); });
+    std::terminate();
+}
+}  // namespace matrix_detail
+
 template <typename T>
 Matrix<T>::Matrix(unsigned const& rowCountArg, unsigned const& colCountArg)
     : elements(nullptr), refCount(nullptr), rows(rowCountArg), cols(colCountArg)
 {
-    onlyMatrixException([this] {
-        // The element count must fit the unsigned 32-bit size: a product that
-        // wrapped around would allocate far less than the bounds check admits.
-        std::uint64_t const count = std::uint64_t{rows} * std::uint64_t{cols};
-        if (count > std::numeric_limits<std::uint32_t>::max() ||
-            count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
-            throw MatrixException(message::lackOfMemory);
-        }
-        // Obtained in the form that reports failure as a null pointer, so that
-        // a failed allocation raises "Lack of memory!!".
-        elements = new (std::nothrow) T[static_cast<std::size_t>(count)];
-        refCount = new (std::nothrow) std::int32_t(0);
-        if (elements == nullptr || refCount == nullptr) {
-            delete[] elements;
-            delete refCount;
-            elements = nullptr;
-            refCount = nullptr;
-            throw MatrixException(message::lackOfMemory);
-        }
-        *refCount = 1;
-        for (std::size_t p = 0; p < count; ++p) {
-            elements[p] = T();
-        }
-    });
+    // The element count must fit the unsigned 32-bit size: a product that
+    // wrapped around would allocate far less than the bounds check admits.
+    std::uint64_t const count = std::uint64_t{rows} * std::uint64_t{cols};
+    if (count > std::numeric_limits<std::uint32_t>::max() ||
+        count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
+        matrix_detail::raise(message::lackOfMemory);
+    }
+    // Obtained in the form that reports failure as a null pointer, so that
+    // a failed allocation raises "Lack of memory!!".
+    elements = new (std::nothrow) T[static_cast<std::size_t>(count)];
+    refCount = new (std::nothrow) std::int32_t(0);
+    if (elements == nullptr || refCount == nullptr) {
+        delete[] elements;
+        delete refCount;
+        elements = nullptr;
+        refCount = nullptr;
+        matrix_detail::raise(message::lackOfMemory);
+    }
+    *refCount = 1;
+    for (std::size_t p = 0; p < count; ++p) {
+        elements[p] = T();
+    }
 }
 
 template <typename T>
@@ -231,17 +242,6 @@ Matrix<T> Matrix<T>::copy() const
     return result;
 }
 
-// Raises "Index incorrect" for operator(). Out of line and marked cold so that
-// the bounds check itself is small enough to be inlined into every loop; like
-// operator(), it lets only MatrixException leave.
-namespace matrix_detail {
-[[noreturn, gnu::cold, gnu::noinline]] inline void throwIndexIncorrect()
-{
-    onlyMatrixException([] { throw MatrixException(message::indexIncorrect); });
-    std::terminate();
-}
-}  // namespace matrix_detail
-
 template <typename T>
 T& Matrix<T>::operator()(int const& i, int const& j) const
 {
@@ -249,7 +249,7 @@ T& Matrix<T>::operator()(int const& i, int const& j) const
     // unsigned dimension. Nothing else here can throw.
     if (i < 0 || static_cast<std::uint32_t>(i) >= rows || j < 0 ||
         static_cast<std::uint32_t>(j) >= cols) {
-        matrix_detail::throwIndexIncorrect();
+        matrix_detail::raise(message::indexIncorrect);
     }
     return elements[static_cast<std::size_t>(i) * cols + static_cast<std::size_t>(j)];
 }
