@@ -20,12 +20,14 @@
 // reproducible bit for bit. One sweep costs on the order of m n^3 operations.
 //
 // The iteration has no exceptional shifts. It gives up with a MatrixException
-// after 100 n sweeps (the program's 8 x 8 Hamiltonian needs 17): this ends a
-// NaN input, a tolerance of zero or less and a matrix on which the shifts
-// never deflate (the 3 x 3 cyclic permutation is one). A Hessenberg form with
-// an exactly zero subdiagonal entry (any diagonal matrix, for instance) has
-// eigenvectors that the recursion cannot reach; it raises a MatrixException
-// instead of returning non-finite vectors.
+// after 1000 n sweeps in total: the program's 8 x 8 Hamiltonian needs 17, but
+// without exceptional shifts a converging matrix can stall for hundreds of
+// sweeps per row before it deflates. The limit ends a NaN input, a tolerance
+// of zero or less and a matrix on which the shifts never deflate (the 3 x 3
+// cyclic permutation is one). A Hessenberg form with an exactly zero
+// subdiagonal entry (any diagonal matrix, for instance) has eigenvectors that
+// the recursion cannot reach; it raises a MatrixException instead of
+// returning non-finite vectors.
 #pragma once
 
 #include <algorithm>
@@ -227,7 +229,7 @@ Matrix<Complex<double>> Matrix<T>::eigen(
             throw MatrixException(message::operationVoid);
         }
         std::uint32_t const n = rows;
-        std::uint64_t const maxSweeps = 100 * std::uint64_t{n};
+        std::uint64_t const maxSweeps = 1000 * std::uint64_t{n};
 
         Matrix<Cplx> lambda(n, 1);
         bool first = true;
