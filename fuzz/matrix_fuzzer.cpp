@@ -44,10 +44,13 @@ namespace text = lqr::message;
 
 using Cplx = Complex<double>;
 
-// Operations per input, and of those the eigen solver runs (eigen, getP),
-// whose sweep limit bounds them but whose cost is the largest.
+// Operations per input; of those the eigen solver runs (eigen, getP), whose
+// sweep limit bounds them but at a cost that grows as n^5 (a run that does
+// not converge takes some 100 ms on a 4 x 4 matrix with the sanitizers), and
+// the largest order handed to the solver.
 constexpr int maxOperations = 64;
-constexpr int maxEigenRuns = 2;
+constexpr int maxEigenRuns = 1;
+constexpr unsigned maxEigenOrder = 4;
 
 // With MATRIX_FUZZER_TRACE set in the environment, each operation and its
 // outcome is written to standard error, to read what an input does.
@@ -520,11 +523,14 @@ void eigen(HandlePool<double>& real, HandlePool<Cplx>& complex, InputReader& in)
     int const from = slot(in);
     int const d = slot(in);
     double const tolerance = readTolerance(in);
+    Dimensions const s = shapeOf(real.model(from));
+    if (s.rows == s.cols && s.rows > maxEigenOrder) {
+        return;
+    }
     std::optional<Matrix<Cplx>> result;
     char const* const raised = attempt({text::operationVoid, text::indexIncorrect,
                                         text::eigenNoConvergence, text::eigenvectorUndefined},
                                        [&] { result.emplace(real.handle(from).eigen(tolerance)); });
-    Dimensions const s = shapeOf(real.model(from));
     require((raised == text::operationVoid) == (s.rows != s.cols),
             "eigen raises Operatiorn void!! exactly for a matrix that is not square");
     require((raised == text::indexIncorrect) == (s.rows == 0 && s.cols == 0),
@@ -558,7 +564,8 @@ void eigen22(HandlePool<double>& pool, InputReader& in)
     }
 }
 
-// Problems whose Hamiltonian is at most 6 x 6 keep one run short.
+// The Hamiltonian, (A rows + Q rows) x (2 A columns), goes to the eigen
+// solver when it is square.
 void riccati(HandlePool<double>& pool, InputReader& in)
 {
     int const a = slot(in);
@@ -569,7 +576,7 @@ void riccati(HandlePool<double>& pool, InputReader& in)
     Dimensions const A = shapeOf(pool.model(a));
     Dimensions const Q = shapeOf(pool.model(q));
     Dimensions const R = shapeOf(pool.model(r));
-    if (A.rows + Q.rows > 6 || 2 * A.cols > 6) {
+    if (A.rows + Q.rows == 2 * A.cols && 2 * A.cols > maxEigenOrder) {
         return;
     }
     std::ostringstream report;

@@ -8,10 +8,11 @@ set -euo pipefail
 cd "$(dirname "$0")/../.."
 source scripts/ci/common.sh
 
+# The build is the "sanitize" configure preset, in a folder of its own.
 dir=${1:-build-rel-sanitize}
-flags="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
-configure_and_build "$dir" -DCMAKE_BUILD_TYPE=Debug \
-    "-DCMAKE_CXX_FLAGS=$flags" "-DCMAKE_EXE_LINKER_FLAGS=$flags"
+echo "== configure and build $dir"
+cmake --preset sanitize -B "$dir"
+cmake --build "$dir" -j "$jobs"
 
 # Every finding ends the process with a failing status. A failed allocation
 # returns null, as it does without the sanitizer, instead of aborting.
