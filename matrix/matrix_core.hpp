@@ -112,7 +112,7 @@ private:
 // leave (building the exception's text may fail to allocate), so that the
 // constructor and operator(), where nothing else can throw, keep that promise.
 namespace matrix_detail {
-[[noreturn, gnu::cold, gnu::noinline]] inline void raise(char const* text)
+[[noreturn, gnu::cold, gnu::noinline]] inline void throwMatrixException(char const* text)
 {
     onlyMatrixException([text] { throw MatrixException(text); });
     std::terminate();
@@ -128,7 +128,7 @@ Matrix<T>::Matrix(unsigned const& rowCountArg, unsigned const& colCountArg)
     std::uint64_t const count = std::uint64_t{rows} * std::uint64_t{cols};
     if (count > std::numeric_limits<std::uint32_t>::max() ||
         count > std::numeric_limits<std::size_t>::max() / sizeof(T)) {
-        matrix_detail::raise(message::lackOfMemory);
+        matrix_detail::throwMatrixException(message::lackOfMemory);
     }
     // Obtained in the form that reports failure as a null pointer, so that
     // a failed allocation raises "Lack of memory!!".
@@ -139,7 +139,7 @@ Matrix<T>::Matrix(unsigned const& rowCountArg, unsigned const& colCountArg)
         delete refCount;
         elements = nullptr;
         refCount = nullptr;
-        matrix_detail::raise(message::lackOfMemory);
+        matrix_detail::throwMatrixException(message::lackOfMemory);
     }
     *refCount = 1;
     for (std::size_t p = 0; p < count; ++p) {
@@ -249,7 +249,7 @@ T& Matrix<T>::operator()(int const& i, int const& j) const
     // unsigned dimension. Nothing else here can throw.
     if (i < 0 || static_cast<std::uint32_t>(i) >= rows || j < 0 ||
         static_cast<std::uint32_t>(j) >= cols) {
-        matrix_detail::raise(message::indexIncorrect);
+        matrix_detail::throwMatrixException(message::indexIncorrect);
     }
     return elements[static_cast<std::size_t>(i) * cols + static_cast<std::size_t>(j)];
 }
