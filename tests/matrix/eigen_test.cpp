@@ -84,6 +84,13 @@ struct Fixture {
     Values a;
 };
 
+// Shown by GoogleTest as the case's name, not as a dump of its bytes (which
+// reads the uninitialised padding).
+void PrintTo(Fixture const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Fixed matrices of orders 2 to 8: non-symmetric with complex pairs, exactly
 // symmetric, a Hamiltonian (eigenvalues in pairs +-lambda, as in the design),
 // and one nilpotent matrix whose first sweep meets a zero reflection vector.
@@ -203,6 +210,11 @@ struct FailureCase {
     double tolerance;
     std::string message;
 };
+
+void PrintTo(FailureCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 std::string const noConvergence = "Eigen solver did not converge: sweep limit reached";
 std::string const undefinedVector =

@@ -52,6 +52,13 @@ struct Fixture {
     Values a;
 };
 
+// Shown by GoogleTest as the case's name, not as a dump of its bytes (which
+// reads the uninitialised padding).
+void PrintTo(Fixture const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 // Dense matrices of several orders, two of them exactly symmetric.
 Fixture const fixtures[] = {
     {"order3", 3, {4, 1, -2, 3, 5, 1, -1, 2, 6}},

@@ -28,6 +28,13 @@ struct InverseCase {
     Values inverse;  // exact, element by element
 };
 
+// Shown by GoogleTest as the case's name, not as a dump of its bytes (which
+// reads the uninitialised padding).
+void PrintTo(InverseCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class RealInverse : public testing::TestWithParam<InverseCase> {};
 
 TEST_P(RealInverse, IsExact)
@@ -95,6 +102,11 @@ struct FailureCase {
     std::string message;
 };
 
+void PrintTo(FailureCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
+
 class InverseFailure : public testing::TestWithParam<FailureCase> {};
 
 TEST_P(InverseFailure, ThrowsItsText)
@@ -131,6 +143,11 @@ struct ComplexCase {
     std::vector<C> operand;
     std::vector<C> inverse;
 };
+
+void PrintTo(ComplexCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 class ComplexInverse : public testing::TestWithParam<ComplexCase> {};
 
