@@ -35,7 +35,7 @@ seed() {
     for b in "$@"; do
         format+=$(printf '\\x%02x' "$b")
     done
-    printf "$format" >"corpus/$name"
+    printf '%b' "$format" >"corpus/$name"
 }
 
 # set_real SLOT ROW COLUMN VALUE, set_complex SLOT ROW COLUMN RE IM: writes.
@@ -126,4 +126,4 @@ seed raw-values $write 2 2 2 0xf0 0x7f 0xf0 0 0 0 0 0 1 $write 2 3 3 0xf0 0x80 0
     $read 2 2 2 $eigen 2 0 0xff $vtiny $hessenberg 2 0 $no_transform
 }
 
-ls corpus | wc -l
+echo "$(find corpus -type f | wc -l) seeds written to fuzz/corpus/"

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Helpers shared by the check scripts of scripts/ci: configuring and building
 # a tree, and comparing the program's report with the golden bytes. Sourced,
 # not run; the scripts run from the top of the repository.

@@ -17,7 +17,7 @@ dir=${1:-build-rel-valgrind}
 configure_and_build "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 memcheck=(valgrind --tool=memcheck --leak-check=full
-    --errors-for-leak-kinds=definite,indirect --error-exitcode=1)
+    '--errors-for-leak-kinds=definite,indirect' --error-exitcode=1)
 
 # summarize LOG: the heap and error summary lines of a memcheck log.
 summarize() {
