@@ -4,7 +4,7 @@
 # not run; the scripts run from the top of the repository.
 
 golden_report=tests/data/report.txt
-jobs=$(nproc 2>/dev/null || echo 2)
+cores=$(nproc 2>/dev/null || echo 2)
 
 # Ninja when it is installed, CMake's default generator otherwise.
 generator_args=()
@@ -19,7 +19,7 @@ configure_and_build() {
     shift
     echo "== configure and build $dir"
     cmake -S . -B "$dir" "${generator_args[@]}" "$@"
-    cmake --build "$dir" -j "$jobs"
+    cmake --build "$dir" -j "$cores"
 }
 
 # check_report LABEL COMMAND...: runs COMMAND, which must exit 0 and write

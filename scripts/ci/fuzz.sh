@@ -13,7 +13,7 @@ cd "$(dirname "$0")/../.."
 source scripts/ci/common.sh
 
 seconds=${1:-75}
-workers=${2:-$jobs}
+workers=${2:-$cores}
 dir=build-rel-fuzz
 if ! command -v clang++ >/dev/null 2>&1; then
     echo "FAIL the fuzz target needs clang++ (Debian: clang, libclang-rt-dev)"
@@ -21,7 +21,7 @@ if ! command -v clang++ >/dev/null 2>&1; then
 fi
 echo "== configure and build $dir"
 cmake -S fuzz -B "$dir" "${generator_args[@]}" -DCMAKE_CXX_COMPILER=clang++
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$cores"
 
 run=$dir/run
 rm -rf "$run"

@@ -12,12 +12,12 @@ source scripts/ci/common.sh
 dir=${1:-build-rel-sanitize}
 echo "== configure and build $dir"
 cmake --preset sanitize -B "$dir"
-cmake --build "$dir" -j "$jobs"
+cmake --build "$dir" -j "$cores"
 
 # Every finding ends the process with a failing status. A failed allocation
 # returns null, as it does without the sanitizer, instead of aborting.
 export ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:allocator_may_return_null=1:strict_string_checks=1:detect_stack_use_after_return=1
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
-ctest --test-dir "$dir" --output-on-failure -j "$jobs"
+ctest --test-dir "$dir" --output-on-failure -j "$cores"
 check_report "sanitized program" "$dir/aircraft_lqr"

@@ -37,17 +37,27 @@ if [ "${#executables[@]}" -eq 0 ]; then
     exit 1
 fi
 
-# The executables run side by side, each with its own logs.
-failed=0
-pids=()
+# memcheck_test EXECUTABLE: runs it under memcheck with its own logs, and
+# records its exit status beside them.
+memcheck_test() {
+    local status=0
+    "${memcheck[@]}" --log-file="$1.valgrind.log" "$1" \
+        --gtest_death_test_style=threadsafe --gtest_brief=1 >"$1.output.log" 2>&1 || status=$?
+    echo "$status" >"$1.status"
+}
+
+# The executables run side by side, as many at a time as there are cores.
 for executable in "${executables[@]}"; do
-    "${memcheck[@]}" --log-file="$executable.valgrind.log" "$executable" \
-        --gtest_death_test_style=threadsafe --gtest_brief=1 >"$executable.output.log" 2>&1 &
-    pids+=($!)
+    while [ "$(jobs -rp | wc -l)" -ge "$cores" ]; do
+        wait -n || true
+    done
+    memcheck_test "$executable" &
 done
-for index in "${!executables[@]}"; do
-    executable=${executables[$index]}
-    if wait "${pids[$index]}"; then
+wait
+
+failed=0
+for executable in "${executables[@]}"; do
+    if [ "$(cat "$executable.status")" = 0 ]; then
         echo "ok   $(basename "$executable") under valgrind"
         summarize "$executable.valgrind.log"
     else
