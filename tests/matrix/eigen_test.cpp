@@ -202,6 +202,17 @@ TEST(Eigen, RepeatedEigenvalueStartsOneRowHigher)
     EXPECT_EQ(E(1, 1), C(0, 0));
 }
 
+TEST(Eigen, SlowConvergenceFinishesWithinTheSweepLimit)
+{
+    // Without exceptional shifts this matrix stalls: it needs 1190 sweeps,
+    // about 200 per row, before its last deflation. The limit of 1000 n
+    // sweeps lets it finish; the deflation tolerance bounds its accuracy.
+    Matrix<double> const A =
+        matrixOf<double>(6, 6, {1, 3, -1, 0, 0,  -3, 1,  -3, -1, 1,  0, -1, 0,  0, 3, -1, -3, 2,
+                                2, 3, 0,  1, -2, 0,  -3, 1,  -1, -3, 1, 2,  -1, 3, 0, 3,  0,  -1});
+    expectEigenDecomposition(A, A.eigen(1e-9), 1e-9 / epsilon);
+}
+
 struct FailureCase {
     char const* name;
     unsigned rows;
