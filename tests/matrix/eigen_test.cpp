@@ -78,18 +78,7 @@ void expectEigenDecomposition(Matrix<double> const& A, Matrix<C> const& E, doubl
     }
 }
 
-struct Fixture {
-    char const* name;
-    unsigned n;
-    Values a;
-};
-
-// Shown by GoogleTest as the case's name, not as a dump of its bytes (which
-// reads the uninitialised padding).
-void PrintTo(Fixture const& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using Fixture = lqr::test::SquareFixture;
 
 // Fixed matrices of orders 2 to 8: non-symmetric with complex pairs, exactly
 // symmetric, a Hamiltonian (eigenvalues in pairs +-lambda, as in the design),

@@ -46,18 +46,7 @@ double largestMagnitude(Matrix<double> const& X)
     return largestDifference(X, Matrix<double>(X.rowCount(), X.columnCount()));
 }
 
-struct Fixture {
-    char const* name;
-    unsigned n;
-    Values a;
-};
-
-// Shown by GoogleTest as the case's name, not as a dump of its bytes (which
-// reads the uninitialised padding).
-void PrintTo(Fixture const& c, std::ostream* os)
-{
-    *os << c.name;
-}
+using Fixture = lqr::test::SquareFixture;
 
 // Dense matrices of several orders, two of them exactly symmetric.
 Fixture const fixtures[] = {
