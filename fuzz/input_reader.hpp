@@ -47,17 +47,7 @@ public:
     }
 
     // A signed element index: -2 .. 7, or INT_MIN or INT_MAX.
-    int index()
-    {
-        std::uint8_t const b = byte();
-        if (b == 0xff) {
-            return INT_MIN;
-        }
-        if (b == 0xfe) {
-            return INT_MAX;
-        }
-        return static_cast<int>(b % 10) - 2;
-    }
+    int index() { return signedOrExtreme(10, -2); }
 
     // An unsigned row or column index: 0 .. 8, or UINT_MAX.
     unsigned unsignedIndex()
@@ -67,7 +57,10 @@ public:
     }
 
     // A signed block offset: -9 .. 9, or INT_MIN or INT_MAX.
-    int offset()
+    int offset() { return signedOrExtreme(19, -9); }
+
+    // lowest .. lowest + count - 1, or INT_MIN or INT_MAX for the top two bytes.
+    int signedOrExtreme(int count, int lowest)
     {
         std::uint8_t const b = byte();
         if (b == 0xff) {
@@ -76,7 +69,7 @@ public:
         if (b == 0xfe) {
             return INT_MAX;
         }
-        return static_cast<int>(b % 19) - 9;
+        return static_cast<int>(b % count) + lowest;
     }
 
     // An element value or factor: one of a table of telling values (signed
