@@ -10,7 +10,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/aircraft_model.hpp"
+#include "app/built_in/aircraft_model.hpp"
 #include "design/riccati.hpp"
 #include "matrix/matrix.hpp"
 

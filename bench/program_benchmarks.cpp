@@ -8,8 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include "app/aircraft_model.hpp"
-#include "app/aircraft_response.hpp"
+#include "app/built_in/aircraft_model.hpp"
+#include "app/built_in/aircraft_response.hpp"
 #include "bench/discarding_buffer.hpp"
 #include "design/riccati.hpp"
 #include "matrix/matrix.hpp"

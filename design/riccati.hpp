@@ -14,7 +14,7 @@
 // symmetrised nor checked). On the way the eigenvalues, as a diagonal matrix
 // after "eigen-values:", and every eigenvector after "eigen-vector(k):" are
 // written to the report stream in the matrix text format (the program's
-// reports write the same text from a verified design: app/regulator_text.hpp).
+// reports write the same text from a verified design: app/reports/regulator_text.hpp).
 // feedbackGain then forms the regulator's gain from P.
 //
 // The method is Potter's (J. E. Potter, "Matrix quadratic solutions", SIAM

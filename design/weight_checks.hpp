@@ -2,7 +2,7 @@
 // input weight R must be symmetric positive definite (R^-1 exists and the
 // cost grows with every input), the state weight Q (or an output weight Qy)
 // symmetric positive semi-definite (no state direction is rewarded). Neither
-// getP nor designRegulator checks this; a plant file's weights come from a
+// getP nor designRegulator checks this; a design file's weights come from a
 // person, so the program checks them and says which rule a weight breaks.
 //
 // Both are decided to the rounding of the weight's own data, with the

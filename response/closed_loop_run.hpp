@@ -11,7 +11,7 @@
 //
 // runClosedLoop keeps the samples of that loop as numbers, with the outputs
 // y = C x and their ResponseMeasures (response/response_measures.hpp). The
-// built-in aircraft's report (app/aircraft_response.hpp) streams the same
+// built-in aircraft's report (app/built_in/aircraft_response.hpp) streams the same
 // loop's samples as text.
 //
 // The loop checks itself without touching the arithmetic of its values:

@@ -52,7 +52,7 @@ Matrix<double> stepMap(Matrix<double> const& A, Matrix<double> const& B, Matrix<
 // that throws.
 double spectralRadius(Matrix<double> const& M);
 
-// A run longer than this many steps is not allowed (app/plant_file.hpp keeps
+// A run longer than this many steps is not allowed (app/design_file/design_file.hpp keeps
 // runs to a million steps); a spectral radius up to 1 + boundedGrowthSlack
 // grows the state by less than e^(10^6 x 10^-9), 0.1 %, over such a run, and
 // counts as bounded: the computed radius of a map whose true radius is 1 -

@@ -11,7 +11,7 @@ report's time history in UTF-8. Then checks that a report without its column
 header is refused.
 
 With PLANT_FILE: the same for the program's JSON result and text report of
-that plant file: a panel titled with each state's and output's name, one for
+that design file: a panel titled with each state's and output's name, one for
 the inputs, each output's overshoot and settling time marked, each estimate
 of an LQG run labelled, and the CSV with the names in its header and the
 result's numbers; for its CSV output, a

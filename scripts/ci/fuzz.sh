@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Bounded runs of the two fuzz targets from their committed seed corpora:
-# the matrix library's (fuzz/matrix_fuzzer.cpp) and the plant file reader's
-# (fuzz/plant_file_fuzzer.cpp). Any finding (a failed check, a sanitizer
+# the matrix library's (fuzz/matrix_fuzzer.cpp) and the design file reader's
+# (fuzz/design_file_fuzzer.cpp). Any finding (a failed check, a sanitizer
 # report, a leak, a crash, an input that runs past the time limit) fails the
 # run and leaves the input in the run's artifacts folder.
 #
@@ -60,5 +60,5 @@ fuzz_target() {
 
 failed=0
 fuzz_target matrix_fuzzer fuzz/corpus 256 || failed=1
-fuzz_target plant_file_fuzzer fuzz/plant_corpus 4096 -dict=fuzz/plant_file.dict || failed=1
+fuzz_target design_file_fuzzer fuzz/design_file_corpus 4096 -dict=fuzz/design_file.dict || failed=1
 exit "$failed"

@@ -16,7 +16,7 @@
 #include "analysis/analysis_error.hpp"
 #include "analysis/frequency_response.hpp"
 #include "analysis/margins.hpp"
-#include "app/plant_file.hpp"
+#include "app/design_file/design_file.hpp"
 #include "design/regulator.hpp"
 #include "matrix/matrix.hpp"
 #include "support/random_matrices.hpp"
@@ -443,8 +443,8 @@ TEST(LoopMargins, DoNotDependOnTheUnitsOfTheStates)
     for (char const* file : {"aircraft_longitudinal", "aircraft_pitch", "boeing747_lateral",
                              "cart_pole", "dc_motor_speed", "double_integrator"}) {
         SCOPED_TRACE(file);
-        lqr::plant::PlantProblem const p =
-            lqr::plant::readPlantFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + file + ".toml");
+        lqr::app::DesignProblem const p =
+            lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + file + ".toml");
         Matrix<double> const F = lqr::designRegulator(p.A, p.B, p.Q, p.R).F;
         lqr::LoopMargins const reference = lqr::loopMargins(lqr::stateFeedbackLoop(p.A, p.B, F));
         unsigned const n = p.A.rowCount();

@@ -15,8 +15,8 @@
 
 #include "analysis/margins.hpp"
 #include "analysis/modes.hpp"
-#include "app/pipeline.hpp"
-#include "app/plant_file.hpp"
+#include "app/design_file/design_file.hpp"
+#include "app/pipeline/pipeline.hpp"
 #include "design/regulator.hpp"
 #include "matrix/matrix.hpp"
 #include "support/program_run.hpp"
@@ -62,8 +62,8 @@ std::vector<Case> cases()
     for (char const* file :
          {"aircraft_longitudinal", "aircraft_pitch", "boeing747_lateral", "cart_pole",
           "dc_motor_speed", "double_integrator", "quadrotor_hover"}) {
-        lqr::plant::PlantProblem const p =
-            lqr::plant::readPlantFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + file + ".toml");
+        lqr::app::DesignProblem const p =
+            lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + file + ".toml");
         lqr::RegulatorDesign const d = lqr::designRegulator(p.A, p.B, p.Q, p.R);
         result.push_back({file, p.A, p.B, d.F, 0.0});
     }
@@ -71,8 +71,8 @@ std::vector<Case> cases()
     // more beside plant entries of 1, a badly scaled loop whose crossover is
     // near 6000 rad/s.
     {
-        lqr::plant::PlantProblem p =
-            lqr::plant::readPlantFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/cart_pole.toml");
+        lqr::app::DesignProblem p =
+            lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/cart_pole.toml");
         p.R(0, 0) = 1e-10;
         lqr::RegulatorDesign const d = lqr::designRegulator(p.A, p.B, p.Q, p.R);
         result.push_back({"cart_pole with R = 1e-10", p.A, p.B, d.F, 0.0});
@@ -80,8 +80,8 @@ std::vector<Case> cases()
     // The aircraft designed in discrete time at 10 ms and 100 ms, its pair
     // discretised by the program: margins below the continuous guarantees.
     for (char const* file : {"aircraft_discrete_10ms", "aircraft_discrete_100ms"}) {
-        lqr::plant::PlantResult const r = lqr::plant::designAndRun(
-            lqr::plant::readPlantFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + file + ".toml"));
+        lqr::app::DesignResult const r = lqr::app::designAndRun(
+            lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + file + ".toml"));
         result.push_back(
             {file, r.discrete->Ad, r.discrete->Bd, r.discrete->design.F, r.discrete->sampleTime});
     }

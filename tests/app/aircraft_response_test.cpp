@@ -7,8 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/aircraft_model.hpp"
-#include "app/aircraft_response.hpp"
+#include "app/built_in/aircraft_model.hpp"
+#include "app/built_in/aircraft_response.hpp"
 #include "matrix/matrix.hpp"
 #include "response/eq_of_motion.hpp"
 #include "support/aircraft_problem.hpp"

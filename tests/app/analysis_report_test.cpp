@@ -1,4 +1,4 @@
-// The margins and modes sections of a plant file's reports: the text lines
+// The margins and modes sections of a design file's reports: the text lines
 // and the JSON keys hold the analysis's figures, infinite ones as "inf" and
 // "-inf", absent ones as "none" and null.
 #include <algorithm>
@@ -10,21 +10,21 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/design_analysis.hpp"
-#include "app/pipeline.hpp"
-#include "app/plant_file.hpp"
-#include "app/reports.hpp"
+#include "app/design_file/design_file.hpp"
+#include "app/pipeline/design_analysis.hpp"
+#include "app/pipeline/pipeline.hpp"
+#include "app/reports/reports.hpp"
 #include "support/golden_text.hpp"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-using lqr::plant::PlantResult;
+using lqr::app::DesignResult;
 
-PlantResult const& lateralResult()
+DesignResult const& lateralResult()
 {
-    static PlantResult const result = lqr::plant::designAndRun(
-        lqr::plant::readPlantFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/boeing747_lateral.toml"));
+    static DesignResult const result = lqr::app::designAndRun(
+        lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/boeing747_lateral.toml"));
     return result;
 }
 
@@ -32,7 +32,7 @@ PlantResult const& lateralResult()
 std::vector<std::string> sectionOf(std::string const& title)
 {
     std::vector<std::string> const lines =
-        lqr::test::linesOf(lqr::plant::textReport(lateralResult()));
+        lqr::test::linesOf(lqr::app::textReport(lateralResult()));
     auto const start = std::find(lines.begin(), lines.end(), title);
     return {start, lines.end()};
 }
@@ -57,7 +57,7 @@ TEST(AnalysisReport, TextMarginsHaveALinePerInputAndTheReturnDifference)
 
 TEST(AnalysisReport, TextModesListTheOpenThenTheClosedLoop)
 {
-    PlantResult const& result = lateralResult();
+    DesignResult const& result = lateralResult();
     std::vector<std::string> const lines = sectionOf("modes");
     ASSERT_EQ(lines.size(), 2 + 8 + 1);
     EXPECT_EQ(lines[1], "loop,pole,wn,zeta,time_constant,dominant_states,dominance");
@@ -75,8 +75,8 @@ TEST(AnalysisReport, TextModesListTheOpenThenTheClosedLoop)
 
 TEST(AnalysisReport, JsonHoldsTheFiguresWithInfinitiesAsStrings)
 {
-    PlantResult const& result = lateralResult();
-    Json const json = Json::parse(lqr::plant::jsonReport(result));
+    DesignResult const& result = lateralResult();
+    Json const json = Json::parse(lqr::app::jsonReport(result));
     lqr::LoopMargins const& m = *result.analysis.margins;
     Json const& rudder = json["margins"]["inputs"][0];
     EXPECT_EQ(rudder["input"], "δr");
@@ -85,7 +85,7 @@ TEST(AnalysisReport, JsonHoldsTheFiguresWithInfinitiesAsStrings)
     EXPECT_EQ(rudder["phase_margin_deg"].get<double>(), m.inputs[0].phaseMarginDeg);
     EXPECT_EQ(rudder["crossover_rad_s"].get<double>(), m.inputs[0].crossoverFrequency);
     EXPECT_EQ(rudder["delay_margin_s"].get<double>(), m.inputs[0].delayMargin);
-    EXPECT_EQ(rudder["loop_response"]["frequency_rad_s"].size(), lqr::plant::loopResponsePoints);
+    EXPECT_EQ(rudder["loop_response"]["frequency_rad_s"].size(), lqr::app::loopResponsePoints);
     Json const& aileron = json["margins"]["inputs"][1];
     EXPECT_EQ(aileron["phase_margin_deg"], "inf");
     EXPECT_TRUE(aileron["crossover_rad_s"].is_null());
@@ -123,16 +123,16 @@ namespace {
 // with the gain [0.3 0.9], which puts both poles at |z| = 0.5.
 TEST(AnalysisReport, JsonOfADiscreteDesignGivesThePolesAndTheirLogarithms)
 {
-    PlantResult result = lqr::plant::designAndRun(
-        lqr::plant::readPlantFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/double_integrator.toml"));
+    DesignResult result = lqr::app::designAndRun(
+        lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/double_integrator.toml"));
     lqr::Matrix<double> A(2, 2), B(2, 1), F(1, 2);
     A(0, 0) = A(0, 1) = A(1, 1) = 1.0;
     B(0, 0) = 0.5;
     B(1, 0) = 1.0;
     F(0, 0) = 0.3;
     F(0, 1) = 0.9;
-    result.analysis = lqr::plant::analyseDesign(A, B, F, 1.0);
-    Json const json = Json::parse(lqr::plant::jsonReport(result));
+    result.analysis = lqr::app::analyseDesign(A, B, F, 1.0);
+    Json const json = Json::parse(lqr::app::jsonReport(result));
     Json const& closed = json["modes"]["closed_loop"];
     ASSERT_EQ(closed.size(), 2u);
     for (Json const& mode : closed) {
@@ -158,7 +158,7 @@ namespace {
 // integrator's state is named as the run names it.
 TEST(AnalysisReport, IntegralActionAnalysesTheLoopWithItsIntegrators)
 {
-    PlantResult const result = lqr::plant::designAndRun(lqr::plant::readPlantFile(
+    DesignResult const result = lqr::app::designAndRun(lqr::app::readDesignFile(
         std::string(AIRCRAFT_LQR_EXAMPLES) + "/aircraft_flight_path_hold.toml"));
     ASSERT_TRUE(result.tracking.has_value());
     lqr::Matrix<lqr::Complex<double>> const& poles = result.tracking->poles;
@@ -172,7 +172,7 @@ TEST(AnalysisReport, IntegralActionAnalysesTheLoopWithItsIntegrators)
         }
         EXPECT_LT(nearest, 1e-9 * (1.0 + std::hypot(p.re, p.im))) << "pole " << k;
     }
-    Json const json = Json::parse(lqr::plant::jsonReport(result));
+    Json const json = Json::parse(lqr::app::jsonReport(result));
     EXPECT_EQ(json["modes"]["open_loop"][0]["dominant_states"][0]["state"],
               "xi(" + result.plant.names.outputs[0] + ")");
 }

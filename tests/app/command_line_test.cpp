@@ -1,5 +1,5 @@
 // The program with arguments, run as a subprocess: help and version, usage
-// errors, every faulty plant file of bad_plant_cases.hpp with its exact
+// errors, every faulty design file of bad_design_file_cases.hpp with its exact
 // message and nothing on standard output or in the -o file, a failed design,
 // standard input, the three formats and the -o file, which is replaced whole
 // or not at all.
@@ -15,7 +15,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/bad_plant_cases.hpp"
+#include "app/bad_design_file_cases.hpp"
 #include "response/closed_loop_run.hpp"
 #include "support/golden_text.hpp"
 #include "support/program_run.hpp"
@@ -95,7 +95,7 @@ testing::AssertionResult failsWith(ProgramResult const& result, int const status
     return testing::AssertionSuccess();
 }
 
-// The same for a faulty plant file's message (lqr::test::isMessageOf).
+// The same for a faulty design file's message (lqr::test::isMessageOf).
 testing::AssertionResult failsWith(ProgramResult const& result, int const status,
                                    lqr::test::BadPlant const& c)
 {
@@ -181,8 +181,8 @@ TEST_F(CommandLine, EveryFaultyPlantFileGivesItsMessageAndNothingElse)
 TEST_F(CommandLine, MissingAndUnreadablePlantFiles)
 {
     EXPECT_TRUE(failsWith(run({"missing.toml"}), 2,
-                          "missing.toml: cannot open the plant file: No such file or directory"));
-    EXPECT_TRUE(failsWith(run({"."}), 2, ".: cannot read the plant file: Is a directory"));
+                          "missing.toml: cannot open the design file: No such file or directory"));
+    EXPECT_TRUE(failsWith(run({"."}), 2, ".: cannot read the design file: Is a directory"));
 }
 
 TEST_F(CommandLine, FailedDesignGivesStatusOneAndNothingElse)

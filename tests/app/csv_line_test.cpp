@@ -10,7 +10,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/csv_line.hpp"
+#include "app/text/csv_line.hpp"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// Plant files with [tracking] and a discrete design, a cross weight or a
+// Design files with [tracking] and a discrete design, a cross weight or a
 // feedthrough: the designs the pipeline makes of them against scipy
 // (tests/design/discrete_tracking_reference.py) and closed forms, the run on
 // the sampled loop and its columns, the outputs with D, and the refusal of an
@@ -10,9 +10,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/pipeline.hpp"
-#include "app/plant_file.hpp"
-#include "app/reports.hpp"
+#include "app/design_file/design_file.hpp"
+#include "app/pipeline/pipeline.hpp"
+#include "app/reports/reports.hpp"
 #include "design/design_error.hpp"
 #include "support/matrix_differences.hpp"
 #include "support/matrix_test_support.hpp"
@@ -21,9 +21,9 @@
 
 namespace {
 
-using lqr::plant::designAndRun;
-using lqr::plant::parsePlant;
-using lqr::plant::PlantResult;
+using lqr::app::designAndRun;
+using lqr::app::DesignResult;
+using lqr::app::parseDesignFile;
 using lqr::test::caseName;
 using lqr::test::elementsOf;
 using lqr::test::PrintTo;
@@ -38,7 +38,7 @@ std::string const aircraft =
     "[weights]\nQy = [[1.0]]\nR = [[0.0001]]\n"
     "[tracking]\nreference = [0.02]\nintegral = true\nQi = [[10.0]]\n";
 
-std::vector<double> augmentedGain(PlantResult const& result)
+std::vector<double> augmentedGain(DesignResult const& result)
 {
     return elementsOf(result.tracking->discreteIntegralAction->augmented.F);
 }
@@ -58,8 +58,8 @@ class DiscreteTrackingFile : public testing::TestWithParam<DiscreteFileCase> {};
 TEST_P(DiscreteTrackingFile, DesignsTheAugmentedSampledPlantAndRunsItsSampledLoop)
 {
     DiscreteFileCase const& c = GetParam();
-    PlantResult const result = designAndRun(
-        parsePlant(aircraft + c.design + "[simulation]\nduration = 30.0\n", "plant.toml"));
+    DesignResult const result = designAndRun(
+        parseDesignFile(aircraft + c.design + "[simulation]\nduration = 30.0\n", "plant.toml"));
     ASSERT_TRUE(result.discrete.has_value());
     ASSERT_TRUE(result.tracking.has_value());
     ASSERT_TRUE(result.tracking->discreteIntegralAction.has_value());
@@ -83,8 +83,7 @@ TEST_P(DiscreteTrackingFile, DesignsTheAugmentedSampledPlantAndRunsItsSampledLoo
     ASSERT_TRUE(info.settlingTime.has_value());
     EXPECT_LT(*info.settlingTime, 10.0);
 
-    nlohmann::ordered_json const json =
-        nlohmann::ordered_json::parse(lqr::plant::jsonReport(result));
+    nlohmann::ordered_json const json = nlohmann::ordered_json::parse(lqr::app::jsonReport(result));
     EXPECT_EQ(json["design"]["time"], "discrete");
     EXPECT_EQ(json["tracking"]["verification"]["stable"], true);
     EXPECT_LT(json["tracking"]["verification"]["spectral_radius"].get<double>(), 1.0);
@@ -122,7 +121,7 @@ class ReferenceGainFile : public testing::TestWithParam<ReferenceGainCase> {};
 TEST_P(ReferenceGainFile, HoldsTheOutputAtTheReference)
 {
     ReferenceGainCase const& c = GetParam();
-    PlantResult const result = designAndRun(parsePlant(
+    DesignResult const result = designAndRun(parseDesignFile(
         c.text + "[tracking]\nreference = [0.5]\n[simulation]\nstep = 0.01\nduration = 20.0\n",
         "plant.toml"));
     ASSERT_TRUE(result.tracking.has_value());
@@ -183,7 +182,7 @@ TEST(ContinuousTrackingFile, PassesTheCrossWeightAndTheFeedthroughToTheAugmented
         "N = [[0.3, 0.0], [0.1, -0.2], [0.0, 0.4]]\n"
         "[tracking]\nreference = [1.0, -0.5]\nintegral = true\nQi = [[3.0, 1.0], [1.0, 2.0]]\n"
         "[simulation]\nstep = 0.01\nduration = 40.0\n";
-    PlantResult const result = designAndRun(parsePlant(text, "plant.toml"));
+    DesignResult const result = designAndRun(parseDesignFile(text, "plant.toml"));
     ASSERT_TRUE(result.tracking && result.tracking->integralAction);
     EXPECT_TRUE(
         valuesNear(elementsOf(result.tracking->integralAction->augmented.F),
@@ -210,7 +209,7 @@ TEST(DiscreteTrackingFile, RefusesAnOutputTheInputCannotMoveAtSteadyState)
         "[weights]\nQ = [[1.0]]\nR = [[1.0]]\n"
         "[tracking]\nreference = [1.0]\nintegral = true\nQi = [[1.0]]\n"
         "[simulation]\nduration = 1.0\n[names]\noutputs = [\"speed\"]\n";
-    lqr::plant::PlantProblem plant = parsePlant(text, "plant.toml");
+    lqr::app::DesignProblem plant = parseDesignFile(text, "plant.toml");
     EXPECT_EQ(lqr::test::thrownText<lqr::DesignError>([&] { designAndRun(std::move(plant)); }),
               "integral action cannot be stabilised: the plant has a transmission zero at z = 1: "
               "the inputs cannot move output \"speed\" at steady state, so its integrator cannot "

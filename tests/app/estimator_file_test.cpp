@@ -12,10 +12,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/aircraft_model.hpp"
-#include "app/pipeline.hpp"
-#include "app/plant_file.hpp"
-#include "app/reports.hpp"
+#include "app/built_in/aircraft_model.hpp"
+#include "app/design_file/design_file.hpp"
+#include "app/pipeline/pipeline.hpp"
+#include "app/reports/reports.hpp"
 #include "design/regulator.hpp"
 #include "support/golden_text.hpp"
 #include "support/matrix_test_support.hpp"
@@ -23,13 +23,13 @@
 
 namespace {
 
-using lqr::plant::PlantResult;
+using lqr::app::DesignResult;
 using lqr::test::elementsOf;
 
-PlantResult aircraftLqg(std::string const& extra = "")
+DesignResult aircraftLqg(std::string const& extra = "")
 {
     std::string text = lqr::test::fileBytes(AIRCRAFT_LQR_EXAMPLES "/aircraft_lqg.toml");
-    return lqr::plant::designAndRun(lqr::plant::parsePlant(text + extra, "aircraft_lqg.toml"));
+    return lqr::app::designAndRun(lqr::app::parseDesignFile(text + extra, "aircraft_lqg.toml"));
 }
 
 // e^T P^-1 e, the Lyapunov function of the noiseless estimation error e of
@@ -54,7 +54,7 @@ double errorLyapunov(lqr::Matrix<double> const& Pinv, lqr::ClosedLoopResponse co
 // a run whose estimation error never grows in the estimator's own measure.
 TEST(EstimatorFile, AircraftExampleRunsTheBuiltInRegulatorOnTheEstimate)
 {
-    PlantResult const result = aircraftLqg();
+    DesignResult const result = aircraftLqg();
     lqr::RegulatorDesign const builtIn = lqr::designRegulator(
         lqr::aircraft::systemMatrix(), lqr::aircraft::inputMatrix(),
         lqr::aircraft::stateWeight(lqr::aircraft::outputMatrix(), lqr::aircraft::outputWeight()),
@@ -85,12 +85,12 @@ TEST(EstimatorFile, AircraftExampleRunsTheBuiltInRegulatorOnTheEstimate)
 
 TEST(EstimatorFile, EstimatesFollowTheStatesInEveryFormat)
 {
-    PlantResult const result = aircraftLqg();
+    DesignResult const result = aircraftLqg();
     std::string const header = "time,u,w,θ,q,u_hat,w_hat,θ_hat,q_hat,δe,γ";
-    EXPECT_EQ(lqr::test::linesOf(lqr::plant::csvReport(result)).front(), header);
-    std::vector<std::string> const text = lqr::test::linesOf(lqr::plant::textReport(result));
+    EXPECT_EQ(lqr::test::linesOf(lqr::app::csvReport(result)).front(), header);
+    std::vector<std::string> const text = lqr::test::linesOf(lqr::app::textReport(result));
     EXPECT_NE(std::find(text.begin(), text.end(), header), text.end());
-    std::string const json = lqr::plant::jsonReport(result);
+    std::string const json = lqr::app::jsonReport(result);
     EXPECT_NE(json.find("\"estimates\": [\n      \"u_hat\""), std::string::npos);
     EXPECT_NE(json.find("\"estimator\": {\n    \"time\": \"continuous\""), std::string::npos);
     EXPECT_LT(json.find("\"estimator\": {"), json.find("\"response\": {"));
@@ -135,16 +135,16 @@ TEST(EstimatorFile, MeasurementsAreNamedInTheJsonAndTheText)
             ASSERT_NE(at, std::string::npos);
             text.replace(at, std::string(c.from).size(), c.to);
         }
-        PlantResult const result =
-            lqr::plant::designAndRun(lqr::plant::parsePlant(text, "aircraft_lqg.toml"));
-        nlohmann::json const json = nlohmann::json::parse(lqr::plant::jsonReport(result));
+        DesignResult const result =
+            lqr::app::designAndRun(lqr::app::parseDesignFile(text, "aircraft_lqg.toml"));
+        nlohmann::json const json = nlohmann::json::parse(lqr::app::jsonReport(result));
         EXPECT_EQ(json["names"]["measurements"], c.names);
         std::string line = "measurements: ";
         for (std::size_t k = 0; k < c.names.size(); ++k) {
             line += (k == 0 ? "" : ", ") + c.names[k];
         }
         // The measured matrix takes a line per measurement between its braces.
-        std::vector<std::string> const lines = lqr::test::linesOf(lqr::plant::textReport(result));
+        std::vector<std::string> const lines = lqr::test::linesOf(lqr::app::textReport(result));
         auto const measured = std::find(lines.begin(), lines.end(), "measured:{");
         ASSERT_LT(measured + 4, lines.end());
         EXPECT_EQ(measured[3], "}");
@@ -156,12 +156,12 @@ TEST(EstimatorFile, MeasurementsAreNamedInTheJsonAndTheText)
 // noiseless one, another seed elsewhere again.
 TEST(EstimatorFile, NoiseIsReproducibleFromTheSeed)
 {
-    std::string const quiet = lqr::plant::csvReport(aircraftLqg());
-    std::string const seeded = lqr::plant::csvReport(aircraftLqg("noise_seed = 5\n"));
-    EXPECT_EQ(seeded, lqr::plant::csvReport(aircraftLqg("noise_seed = 5\n")));
+    std::string const quiet = lqr::app::csvReport(aircraftLqg());
+    std::string const seeded = lqr::app::csvReport(aircraftLqg("noise_seed = 5\n"));
+    EXPECT_EQ(seeded, lqr::app::csvReport(aircraftLqg("noise_seed = 5\n")));
     EXPECT_NE(seeded, quiet);
-    EXPECT_NE(seeded, lqr::plant::csvReport(aircraftLqg("noise_seed = 6\n")));
-    EXPECT_NE(lqr::plant::jsonReport(aircraftLqg("noise_seed = 5\n")).find("\"noise_seed\": 5"),
+    EXPECT_NE(seeded, lqr::app::csvReport(aircraftLqg("noise_seed = 6\n")));
+    EXPECT_NE(lqr::app::jsonReport(aircraftLqg("noise_seed = 5\n")).find("\"noise_seed\": 5"),
               std::string::npos);
 }
 
@@ -176,7 +176,7 @@ TEST(EstimatorFile, UndetectablePlantIsRefusedWithTheModeNamed)
         "[estimator]\nmeasured = [\"v\"]\nQn = [[1.0, 0.0], [0.0, 1.0]]\n"
         "Rn = [[1.0]]\n";
     EXPECT_EQ(lqr::test::thrownText<lqr::DesignError>(
-                  [&] { lqr::plant::designAndRun(lqr::plant::parsePlant(text, "u.toml")); }),
+                  [&] { lqr::app::designAndRun(lqr::app::parseDesignFile(text, "u.toml")); }),
               "no stabilising estimator: (A, C_m) is not detectable: the mode 1 of A is not seen "
               "by the measurements; it lies mainly in drift");
 }
@@ -191,8 +191,8 @@ TEST(EstimatorFile, DiscreteDesignGetsTheDiscreteEstimatorAndTheSampledLoop)
         "\n[estimator]\nmeasured = [\"θ\", \"q\"]\n"
         "Qn = [[0.01, 0, 0, 0], [0, 0.01, 0, 0], [0, 0, 1e-6, 0], [0, 0, 0, 1e-6]]\n"
         "Rn = [[1e-4, 0], [0, 1e-4]]\n";
-    PlantResult const result =
-        lqr::plant::designAndRun(lqr::plant::parsePlant(text, "aircraft_dlqg.toml"));
+    DesignResult const result =
+        lqr::app::designAndRun(lqr::app::parseDesignFile(text, "aircraft_dlqg.toml"));
     ASSERT_TRUE(result.discrete.has_value());
     ASSERT_TRUE(result.estimator.has_value());
     lqr::EstimatorDesign const& design = result.estimator->design;
@@ -200,7 +200,7 @@ TEST(EstimatorFile, DiscreteDesignGetsTheDiscreteEstimatorAndTheSampledLoop)
     EXPECT_TRUE(design.verification.passes());
     EXPECT_LT(design.verification.stabilityFigure, 1.0);
     EXPECT_TRUE(result.estimator->separation.holds());
-    std::string const json = lqr::plant::jsonReport(result);
+    std::string const json = lqr::app::jsonReport(result);
     EXPECT_NE(json.find("\"time\": \"discrete\""), std::string::npos);
     EXPECT_NE(json.find("\"M\": ["), std::string::npos);
 

@@ -1,4 +1,4 @@
-// The plant files of examples/: each designs, passes verification and
+// The design files of examples/: each designs, passes verification and
 // regulates in its run; the aircraft file gives the built-in P and F bit for
 // bit and the built-in report's numbers, with its output C x within rounding
 // of the built-in theta - w / 830.
@@ -14,10 +14,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/aircraft_model.hpp"
-#include "app/pipeline.hpp"
-#include "app/plant_file.hpp"
-#include "app/reports.hpp"
+#include "app/built_in/aircraft_model.hpp"
+#include "app/design_file/design_file.hpp"
+#include "app/pipeline/pipeline.hpp"
+#include "app/reports/reports.hpp"
 #include "design/regulator.hpp"
 #include "design/riccati.hpp"
 #include "design/tracking.hpp"
@@ -30,7 +30,7 @@
 namespace {
 
 using lqr::Matrix;
-using lqr::plant::PlantResult;
+using lqr::app::DesignResult;
 using lqr::test::elementsOf;
 
 std::vector<std::string> const exampleFiles = {
@@ -87,14 +87,14 @@ struct TrackingSteadyState {
     Matrix<double> P;
 };
 
-TrackingSteadyState trackingSteadyState(PlantResult const& result)
+TrackingSteadyState trackingSteadyState(DesignResult const& result)
 {
-    lqr::plant::PlantProblem const& plant = result.plant;
-    lqr::plant::TrackingResult const& t = *result.tracking;
+    lqr::app::DesignProblem const& plant = result.plant;
+    lqr::app::TrackingResult const& t = *result.tracking;
     std::uint32_t const n = plant.stateCount();
     if (!t.integral && result.discrete) {
         // x = (I - (Ad - Bd F))^-1 Bd Nbar r.
-        lqr::plant::DiscreteResult const& discrete = *result.discrete;
+        lqr::app::DiscreteResult const& discrete = *result.discrete;
         Matrix<double> system = lqr::identityMatrix(n);
         system += lqr::negated(discrete.Ad);
         system += discrete.Bd * discrete.design.F;
@@ -109,7 +109,7 @@ TrackingSteadyState trackingSteadyState(PlantResult const& result)
     }
     if (t.discreteIntegralAction) {
         // z = (I - (Az - Bz Kz))^-1 [0; T r] for the discrete integrators.
-        lqr::plant::DiscreteResult const& discrete = *result.discrete;
+        lqr::app::DiscreteResult const& discrete = *result.discrete;
         lqr::DiscreteRegulatorDesign const& d = t.discreteIntegralAction->augmented;
         lqr::IntegralAugmentation const z = lqr::discreteIntegralAugmentation(
             discrete.Ad, discrete.Bd, plant.C, Matrix<double>(0, 0), discrete.sampleTime);
@@ -139,16 +139,16 @@ class ExampleDesign : public testing::TestWithParam<std::string> {};
 
 TEST_P(ExampleDesign, VerifiesAndRegulatesItsRun)
 {
-    lqr::plant::PlantProblem plant = lqr::plant::readPlantFile(examplePath(GetParam()));
+    lqr::app::DesignProblem plant = lqr::app::readDesignFile(examplePath(GetParam()));
     std::vector<double> const x0 = elementsOf(plant.x0);
     std::size_t const samples = plant.sampleCount;
-    std::optional<PlantResult> designed;
+    std::optional<DesignResult> designed;
     try {
-        designed = lqr::plant::designAndRun(std::move(plant));
+        designed = lqr::app::designAndRun(std::move(plant));
     } catch (std::exception const& e) {
         FAIL() << "the design failed: " << e.what();
     }
-    PlantResult const& result = *designed;
+    DesignResult const& result = *designed;
     EXPECT_TRUE(result.discrete ? result.discrete->design.verification.passes()
                                 : result.design.verification.passes());
     lqr::ClosedLoopResponse const& run = result.response;
@@ -192,7 +192,7 @@ TEST_P(ExampleDesign, VerifiesAndRegulatesItsRun)
 // the two designs' error estimates.
 TEST_P(ExampleDesign, GivesTheSameRegulatorInOtherUnits)
 {
-    lqr::plant::PlantProblem const plant = lqr::plant::readPlantFile(examplePath(GetParam()));
+    lqr::app::DesignProblem const plant = lqr::app::readDesignFile(examplePath(GetParam()));
     lqr::RegulatorDesign const d = lqr::designRegulator(plant.A, plant.B, plant.Q, plant.R);
     int const n = static_cast<int>(plant.A.rowCount());
     int const m = static_cast<int>(plant.B.columnCount());
@@ -247,7 +247,7 @@ std::vector<std::string> fieldsOf(std::string const& line)
 }
 
 // The aircraft example is the built-in problem bit for bit
-// (plant_file_test); the plant file's engine (the Schur method) gives the
+// (design_file_test); the design file's engine (the Schur method) gives the
 // P and F of the built-in report's eigenvector method to within 1e-6, and
 // the gain of an independent high-precision solution to 1e-12, which the
 // built-in one reaches only to about 1e-7. The report's response is the
@@ -255,8 +255,8 @@ std::vector<std::string> fieldsOf(std::string const& line)
 // largest value.
 TEST(Examples, AircraftFileGivesTheBuiltInDesignToItsAccuracy)
 {
-    PlantResult const result = lqr::plant::designAndRun(
-        lqr::plant::readPlantFile(examplePath("aircraft_longitudinal.toml")));
+    DesignResult const result =
+        lqr::app::designAndRun(lqr::app::readDesignFile(examplePath("aircraft_longitudinal.toml")));
 
     Matrix<double> const C = lqr::aircraft::outputMatrix();
     lqr::EigenvectorDesign const builtIn = lqr::designByEigenvectors(
@@ -272,7 +272,7 @@ TEST(Examples, AircraftFileGivesTheBuiltInDesignToItsAccuracy)
 
     std::vector<std::string> const golden =
         lqr::test::linesOf(lqr::test::fileBytes(AIRCRAFT_LQR_GOLDEN_REPORT));
-    std::vector<std::string> const text = lqr::test::linesOf(lqr::plant::textReport(result));
+    std::vector<std::string> const text = lqr::test::linesOf(lqr::app::textReport(result));
     // The eigenvalues (10 lines), P and F (9) in place of the built-in
     // eigen report (90 lines), P and F.
     std::size_t const shift = 99 - 19;
@@ -325,8 +325,8 @@ TEST(Examples, AircraftFileGivesTheBuiltInDesignToItsAccuracy)
 // error not.
 TEST(Examples, PitchStepHasTheContinuousLoopsMeasuresAndVerdicts)
 {
-    PlantResult const result =
-        lqr::plant::designAndRun(lqr::plant::readPlantFile(examplePath("aircraft_pitch.toml")));
+    DesignResult const result =
+        lqr::app::designAndRun(lqr::app::readDesignFile(examplePath("aircraft_pitch.toml")));
     ASSERT_TRUE(result.tracking && result.tracking->referenceGain);
     EXPECT_NEAR(result.tracking->referenceGain->Nbar(0, 0), 1.414213562373079, 1e-9);
     lqr::StepInfo const& info = result.tracking->stepInfo.at(0);
@@ -340,7 +340,7 @@ TEST(Examples, PitchStepHasTheContinuousLoopsMeasuresAndVerdicts)
     EXPECT_FALSE(info.settlingTime.has_value());
 
     std::vector<std::string> verdicts;
-    for (lqr::plant::CriterionCheck const& c : result.tracking->criteria.at(0)) {
+    for (lqr::app::CriterionCheck const& c : result.tracking->criteria.at(0)) {
         verdicts.push_back(std::string(c.key) + (c.met() ? " met" : " not met"));
     }
     EXPECT_EQ(verdicts, (std::vector<std::string>{"overshoot_percent met", "rise_time met",
@@ -354,14 +354,14 @@ TEST(Examples, PitchStepHasTheContinuousLoopsMeasuresAndVerdicts)
 // checked against scipy in tests/design/tracking_test.cpp.
 TEST(Examples, FlightPathHoldEndsAtItsCommandAndMeetsItsCriteria)
 {
-    PlantResult const result = lqr::plant::designAndRun(
-        lqr::plant::readPlantFile(examplePath("aircraft_flight_path_hold.toml")));
+    DesignResult const result = lqr::app::designAndRun(
+        lqr::app::readDesignFile(examplePath("aircraft_flight_path_hold.toml")));
     ASSERT_TRUE(result.tracking && result.tracking->integralAction);
     lqr::StepInfo const& info = result.tracking->stepInfo.at(0);
     EXPECT_NEAR(info.steadyState, 0.02, 1e-9);
     ASSERT_TRUE(info.settlingTime.has_value());
     EXPECT_LT(*info.settlingTime, 10.0);
-    for (lqr::plant::CriterionCheck const& c : result.tracking->criteria.at(0)) {
+    for (lqr::app::CriterionCheck const& c : result.tracking->criteria.at(0)) {
         EXPECT_TRUE(c.met()) << c.key;
     }
 }
@@ -372,10 +372,10 @@ TEST(Examples, FlightPathHoldEndsAtItsCommandAndMeetsItsCriteria)
 // is checked against scipy in tests/design/discrete_tracking_test.cpp.
 TEST(Examples, DiscreteFlightPathHoldIsTheContinuousStepToWithinASample)
 {
-    PlantResult const discrete = lqr::plant::designAndRun(
-        lqr::plant::readPlantFile(examplePath("aircraft_flight_path_hold_discrete.toml")));
-    PlantResult const continuous = lqr::plant::designAndRun(
-        lqr::plant::readPlantFile(examplePath("aircraft_flight_path_hold.toml")));
+    DesignResult const discrete = lqr::app::designAndRun(
+        lqr::app::readDesignFile(examplePath("aircraft_flight_path_hold_discrete.toml")));
+    DesignResult const continuous = lqr::app::designAndRun(
+        lqr::app::readDesignFile(examplePath("aircraft_flight_path_hold.toml")));
     ASSERT_TRUE(discrete.tracking && discrete.tracking->discreteIntegralAction);
     lqr::StepInfo const& d = discrete.tracking->stepInfo.at(0);
     lqr::StepInfo const& c = continuous.tracking->stepInfo.at(0);
@@ -384,7 +384,7 @@ TEST(Examples, DiscreteFlightPathHoldIsTheContinuousStepToWithinASample)
     EXPECT_NEAR(*d.riseTime, *c.riseTime, 0.05);
     EXPECT_NEAR(*d.settlingTime, *c.settlingTime, 0.05);
     EXPECT_NEAR(*d.overshootPercent, *c.overshootPercent, 0.1);
-    for (lqr::plant::CriterionCheck const& check : discrete.tracking->criteria.at(0)) {
+    for (lqr::app::CriterionCheck const& check : discrete.tracking->criteria.at(0)) {
         EXPECT_TRUE(check.met()) << check.key;
     }
 }
@@ -400,8 +400,8 @@ TEST(Examples, DiscreteFlightPathHoldIsTheContinuousStepToWithinASample)
 // that the state feedback alone guarantees.
 TEST(Examples, LqgMarginsAreTheControllersLoop)
 {
-    PlantResult const result =
-        lqr::plant::designAndRun(lqr::plant::readPlantFile(examplePath("aircraft_lqg.toml")));
+    DesignResult const result =
+        lqr::app::designAndRun(lqr::app::readDesignFile(examplePath("aircraft_lqg.toml")));
     ASSERT_TRUE(result.estimator.has_value());
     ASSERT_TRUE(result.analysis.margins.has_value());
     ASSERT_EQ(result.analysis.margins->inputs.size(), 1u);
@@ -441,10 +441,10 @@ std::string replaced(std::string text, std::string const& from, std::string cons
 // regulator and the estimator.
 TEST(Examples, PitchOnTheEstimateIsTheFullStateStepWhenBothStartAtZero)
 {
-    PlantResult const full =
-        lqr::plant::designAndRun(lqr::plant::readPlantFile(examplePath("aircraft_pitch.toml")));
-    PlantResult const lqg =
-        lqr::plant::designAndRun(lqr::plant::readPlantFile(examplePath("aircraft_pitch_lqg.toml")));
+    DesignResult const full =
+        lqr::app::designAndRun(lqr::app::readDesignFile(examplePath("aircraft_pitch.toml")));
+    DesignResult const lqg =
+        lqr::app::designAndRun(lqr::app::readDesignFile(examplePath("aircraft_pitch_lqg.toml")));
     ASSERT_TRUE(lqg.tracking && lqg.estimator);
     EXPECT_TRUE(lqg.estimator->separation.holds());
     EXPECT_EQ(lqg.estimator->separation.loopPoles.rowCount(), 6u);
@@ -498,8 +498,8 @@ TEST(Examples, PitchOnTheEstimateWithIntegralActionHasOctavesMargins)
         text = replaced(
             text, "step = 0.01\nduration = 10.0",
             std::string(c.design.empty() ? "step = 0.01" : "step = 0.05") + "\nduration = 40.0");
-        PlantResult const result =
-            lqr::plant::designAndRun(lqr::plant::parsePlant(text + c.design, c.name));
+        DesignResult const result =
+            lqr::app::designAndRun(lqr::app::parseDesignFile(text + c.design, c.name));
         ASSERT_TRUE(result.tracking && result.estimator) << c.name;
         EXPECT_EQ(result.discrete.has_value(), !c.design.empty()) << c.name;
         EXPECT_EQ(result.estimator->separation.loopPoles.rowCount(), 7u) << c.name;

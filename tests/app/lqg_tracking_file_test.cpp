@@ -1,4 +1,4 @@
-// Plant files with [tracking] and [estimator] together: the tracking law on
+// Design files with [tracking] and [estimator] together: the tracking law on
 // the estimate through the program, its three reports with the tracking and
 // the estimator results side by side (the estimates after the states, the
 // integrators and references after the outputs), a discrete design with
@@ -12,15 +12,15 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/pipeline.hpp"
-#include "app/plant_file.hpp"
-#include "app/reports.hpp"
+#include "app/design_file/design_file.hpp"
+#include "app/pipeline/pipeline.hpp"
+#include "app/reports/reports.hpp"
 #include "support/golden_text.hpp"
 #include "support/program_run.hpp"
 
 namespace {
 
-using lqr::plant::PlantResult;
+using lqr::app::DesignResult;
 using lqr::test::runProgram;
 
 std::string const pitch = AIRCRAFT_LQR_EXAMPLES "/aircraft_pitch_lqg.toml";
@@ -112,14 +112,14 @@ TEST(LqgTrackingFile, ExampleRunsThroughTheProgramInEveryFormat)
 // loop poles, the samples from t = 0 one period apart.
 TEST(LqgTrackingFile, DiscreteDesignWithIntegralAction)
 {
-    PlantResult const result =
-        lqr::plant::designAndRun(lqr::plant::parsePlant(discreteIntegral(), "pitch.toml"));
+    DesignResult const result =
+        lqr::app::designAndRun(lqr::app::parseDesignFile(discreteIntegral(), "pitch.toml"));
     ASSERT_TRUE(result.discrete && result.tracking && result.estimator);
     EXPECT_TRUE(result.estimator->design.discrete);
     EXPECT_TRUE(result.tracking->discreteIntegralAction.has_value());
-    EXPECT_EQ(lines(lqr::plant::csvReport(result)).front(),
+    EXPECT_EQ(lines(lqr::app::csvReport(result)).front(),
               "time,α,q,θ,α_hat,q_hat,θ_hat,δ,pitch angle,xi(pitch angle),r(pitch angle)");
-    nlohmann::json const j = nlohmann::json::parse(lqr::plant::jsonReport(result));
+    nlohmann::json const j = nlohmann::json::parse(lqr::app::jsonReport(result));
     EXPECT_EQ(j["estimator"]["time"], "discrete");
     EXPECT_EQ(j["estimator"]["loop_poles"].size(), 7u);
     EXPECT_EQ(j["tracking"]["columns"]["integrators"],

@@ -1,4 +1,4 @@
-// Where the program writes (app/output_target.hpp), tried on what a user
+// Where the program writes (app/command_line/output_target.hpp), tried on what a user
 // points -o and standard output at, all of it made in a temporary folder:
 // regular files with their modes and owners, symbolic links, device nodes
 // made with mknod (a null-like and a full-like device), FIFOs with a reader,

@@ -11,10 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include "app/pipeline.hpp"
-#include "app/plant_file.hpp"
-#include "app/regulator_text.hpp"
-#include "app/reports.hpp"
+#include "app/design_file/design_file.hpp"
+#include "app/pipeline/pipeline.hpp"
+#include "app/reports/regulator_text.hpp"
+#include "app/reports/reports.hpp"
 #include "design/regulator.hpp"
 #include "design/riccati.hpp"
 #include "matrix/matrix.hpp"
@@ -22,13 +22,13 @@
 
 namespace {
 
-using lqr::plant::PlantResult;
+using lqr::app::DesignResult;
 using Json = nlohmann::ordered_json;
 
-PlantResult const& lateralResult()
+DesignResult const& lateralResult()
 {
-    static PlantResult const result = lqr::plant::designAndRun(
-        lqr::plant::readPlantFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/boeing747_lateral.toml"));
+    static DesignResult const result = lqr::app::designAndRun(
+        lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/boeing747_lateral.toml"));
     return result;
 }
 
@@ -37,8 +37,8 @@ std::vector<std::string> const columnNames = {"time", "β",  "r",        "p",   
 
 TEST(Reports, TextReportHasTheBuiltInSectionsWithUtf8HeadersAndAMeasuresLinePerOutput)
 {
-    PlantResult const& result = lateralResult();
-    std::vector<std::string> const lines = lqr::test::linesOf(lqr::plant::textReport(result));
+    DesignResult const& result = lateralResult();
+    std::vector<std::string> const lines = lqr::test::linesOf(lqr::app::textReport(result));
     std::size_t const samples = result.response.sampleCount();
 
     // The eigenvalues of the 8 x 8 Hamiltonian as a diagonal matrix; then P
@@ -74,8 +74,8 @@ TEST(Reports, TextReportsOpenWithTheirDesignsEigenvaluesPAndF)
     // The built-in report's design: getP writes its eigen report while it
     // solves, the report writes the same text from the checked design. The
     // two must not drift apart.
-    PlantResult const& result = lateralResult();
-    lqr::plant::PlantProblem const& plant = result.plant;
+    DesignResult const& result = lateralResult();
+    lqr::app::DesignProblem const& plant = result.plant;
     std::ostringstream getPReport;
     lqr::Matrix<double> const P = lqr::getP(plant.A, plant.B, plant.Q, plant.R, getPReport);
     lqr::EigenvectorDesign const textbook =
@@ -86,7 +86,7 @@ TEST(Reports, TextReportsOpenWithTheirDesignsEigenvaluesPAndF)
     lqr::app::writeRegulatorText(written, textbook);
     EXPECT_TRUE(lqr::test::sameText(expected.str(), written.str()));
 
-    // A plant file's design: the eigenvalues its method found, P and F.
+    // A design file's design: the eigenvalues its method found, P and F.
     std::size_t const order = result.design.hamiltonianEigenvalues.size();
     lqr::Matrix<lqr::Complex<double>> values(static_cast<unsigned>(order),
                                              static_cast<unsigned>(order));
@@ -97,7 +97,7 @@ TEST(Reports, TextReportsOpenWithTheirDesignsEigenvaluesPAndF)
     opening << "eigen-values:" << values << std::endl
             << "P:" << result.design.P << std::endl
             << "F:" << result.design.F << std::endl;
-    std::string const text = lqr::plant::textReport(result);
+    std::string const text = lqr::app::textReport(result);
     EXPECT_TRUE(lqr::test::sameText(opening.str(), text.substr(0, opening.str().size())));
 }
 
@@ -169,8 +169,8 @@ void expectRows(Json const& rows, lqr::Matrix<double> const& M)
 
 TEST(Reports, JsonHoldsTheWholeResultUnderItsDocumentedKeys)
 {
-    PlantResult const& result = lateralResult();
-    Json const json = Json::parse(lqr::plant::jsonReport(result));
+    DesignResult const& result = lateralResult();
+    Json const json = Json::parse(lqr::app::jsonReport(result));
 
     std::vector<std::string> keys;
     for (auto const& item : json.items()) {
@@ -248,7 +248,7 @@ TEST(Reports, JsonNumbersAreTheShortestDecimals)
 {
     // Every number of the document; that each reads back as its double is
     // the previous test's.
-    std::vector<std::string> const tokens = numberTokens(lqr::plant::jsonReport(lateralResult()));
+    std::vector<std::string> const tokens = numberTokens(lqr::app::jsonReport(lateralResult()));
     std::size_t const samples = lateralResult().response.sampleCount();
     ASSERT_GT(tokens.size(), columnNames.size() * samples);
     for (std::string const& token : tokens) {
@@ -293,12 +293,12 @@ TEST(Reports, JsonIsStreamedInTheLayoutOfTheLibrarysDump)
     for (char const* example :
          {"boeing747_lateral.toml", "quadrotor_hover.toml", "double_integrator.toml"}) {
         SCOPED_TRACE(example);
-        PlantResult const result = lqr::plant::designAndRun(
-            lqr::plant::readPlantFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + example));
+        DesignResult const result = lqr::app::designAndRun(
+            lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + example));
         std::ostringstream streamed;
-        lqr::plant::writeJsonReport(streamed, result);
+        lqr::app::writeJsonReport(streamed, result);
         std::string const ours = streamed.str();
-        EXPECT_EQ(ours, lqr::plant::jsonReport(result));
+        EXPECT_EQ(ours, lqr::app::jsonReport(result));
         std::string const library = Json::parse(ours).dump(2) + "\n";
         EXPECT_TRUE(lqr::test::sameText(layoutOf(library), layoutOf(ours)));
         std::vector<std::string> const ourNumbers = numberTokens(ours);
@@ -315,8 +315,8 @@ TEST(Reports, JsonIsStreamedInTheLayoutOfTheLibrarysDump)
 
 TEST(Reports, CsvIsTheTimeResponseAloneWithEveryNumberExact)
 {
-    PlantResult const& result = lateralResult();
-    std::string const csv = lqr::plant::csvReport(result);
+    DesignResult const& result = lateralResult();
+    std::string const csv = lqr::app::csvReport(result);
     std::vector<std::string> const lines = lqr::test::linesOf(csv);
     std::size_t const samples = result.response.sampleCount();
     ASSERT_EQ(lines.size(), 1 + samples + 1);

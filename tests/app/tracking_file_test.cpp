@@ -1,9 +1,9 @@
-// Plant files with [tracking]: what the table sets (x0 at rest by default,
+// Design files with [tracking]: what the table sets (x0 at rest by default,
 // the run's extra sample at t = 0, the criteria), the three reports of a
 // tracking result (the new sections at the end of the text, the "tracking"
 // and "step_info" keys, the integrator and reference columns of the
 // response), and the tracking designs that do not exist, each refused with
-// its reason. The faulty tables are in bad_plant_cases.hpp.
+// its reason. The faulty tables are in bad_design_file_cases.hpp.
 #include <cmath>
 #include <string>
 #include <vector>
@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include "app/bad_plant_cases.hpp"
-#include "app/pipeline.hpp"
-#include "app/plant_file.hpp"
-#include "app/reports.hpp"
+#include "app/bad_design_file_cases.hpp"
+#include "app/design_file/design_file.hpp"
+#include "app/pipeline/pipeline.hpp"
+#include "app/reports/reports.hpp"
 #include "design/design_error.hpp"
 #include "response/closed_loop_run.hpp"
 #include "support/golden_text.hpp"
@@ -34,16 +34,16 @@ std::vector<std::string> reportLines(std::string const& text)
     return lines;
 }
 
-using lqr::plant::parsePlant;
-using lqr::plant::PlantProblem;
-using lqr::plant::PlantResult;
+using lqr::app::DesignProblem;
+using lqr::app::DesignResult;
+using lqr::app::parseDesignFile;
 using lqr::test::caseName;
 using lqr::test::edited;
 using lqr::test::elementsOf;
 using lqr::test::PrintTo;
 using lqr::test::validPlant;
 
-// The DC motor of bad_plant_cases.hpp without its x0, its speed commanded to
+// The DC motor of bad_design_file_cases.hpp without its x0, its speed commanded to
 // 0.5 with integral action, a band of 5 % and two criteria.
 std::string const integralFile =
     edited(edited("x0 = [1.0, 0.0]\n", ""), "duration = 1.0", "duration = 5.0") +
@@ -67,7 +67,7 @@ std::string const referenceGainFile =
 
 TEST(TrackingTable, StartsAtRestAndCountsTheSampleAtTimeZero)
 {
-    PlantProblem const plant = parsePlant(integralFile, "plant.toml");
+    DesignProblem const plant = parseDesignFile(integralFile, "plant.toml");
     ASSERT_TRUE(plant.tracking.has_value());
     EXPECT_EQ(elementsOf(plant.x0), (std::vector<double>{0.0, 0.0}));
     EXPECT_EQ(plant.sampleCount, 1 + lqr::closedLoopSampleCount(0.01, 5.0, 1000));
@@ -81,18 +81,18 @@ TEST(TrackingTable, StartsAtRestAndCountsTheSampleAtTimeZero)
 
     // Without [tracking] nothing changes: x0 stays required and the run
     // counts its samples as before.
-    PlantProblem const regulator = parsePlant(validPlant, "plant.toml");
+    DesignProblem const regulator = parseDesignFile(validPlant, "plant.toml");
     EXPECT_FALSE(regulator.tracking.has_value());
     EXPECT_EQ(regulator.sampleCount, lqr::closedLoopSampleCount(0.01, 1.0, 1000));
 }
 
 TEST(TrackingReports, IntegralActionAddsItsSectionsColumnsAndKeys)
 {
-    PlantResult const result = lqr::plant::designAndRun(parsePlant(integralFile, "plant.toml"));
+    DesignResult const result = lqr::app::designAndRun(parseDesignFile(integralFile, "plant.toml"));
     ASSERT_TRUE(result.tracking.has_value());
 
     // The text: the regulator's report, then the tracking sections.
-    std::vector<std::string> const lines = reportLines(lqr::plant::textReport(result));
+    std::vector<std::string> const lines = reportLines(lqr::app::textReport(result));
     std::size_t const header = static_cast<std::size_t>(
         std::find(lines.begin(), lines.end(), "time,x1,x2,u1,y1,xi(y1),r(y1)") - lines.begin());
     ASSERT_LT(header, lines.size());
@@ -115,8 +115,7 @@ TEST(TrackingReports, IntegralActionAddsItsSectionsColumnsAndKeys)
 
     // The JSON: tracking and step_info before the response, whose columns
     // hold the integrator and the reference.
-    nlohmann::ordered_json const json =
-        nlohmann::ordered_json::parse(lqr::plant::jsonReport(result));
+    nlohmann::ordered_json const json = nlohmann::ordered_json::parse(lqr::app::jsonReport(result));
     std::vector<std::string> keys;
     for (auto const& item : json.items()) {
         keys.push_back(item.key());
@@ -149,18 +148,17 @@ TEST(TrackingReports, IntegralActionAddsItsSectionsColumnsAndKeys)
     // With integral action the speed ends at its command.
     EXPECT_NEAR(response["y1"][samples - 1].get<double>(), 0.5, 1e-3);
 
-    std::string const csv = lqr::plant::csvReport(result);
+    std::string const csv = lqr::app::csvReport(result);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "time,x1,x2,u1,y1,xi(y1),r(y1)");
 }
 
 TEST(TrackingReports, ReferenceGainReportsNbarAndTheFirstOrderStep)
 {
-    PlantResult const result =
-        lqr::plant::designAndRun(parsePlant(referenceGainFile, "plant.toml"));
+    DesignResult const result =
+        lqr::app::designAndRun(parseDesignFile(referenceGainFile, "plant.toml"));
     ASSERT_TRUE(result.tracking && result.tracking->referenceGain);
     EXPECT_NEAR(result.tracking->referenceGain->Nbar(0, 0), 2.0, 1e-12);
-    nlohmann::ordered_json const json =
-        nlohmann::ordered_json::parse(lqr::plant::jsonReport(result));
+    nlohmann::ordered_json const json = nlohmann::ordered_json::parse(lqr::app::jsonReport(result));
     EXPECT_EQ(json["tracking"]["integral"], false);
     EXPECT_EQ(json["tracking"]["Nbar"][0][0], result.tracking->referenceGain->Nbar(0, 0));
     EXPECT_EQ(json["tracking"]["columns"]["integrators"], nlohmann::ordered_json::array());
@@ -174,7 +172,7 @@ TEST(TrackingReports, ReferenceGainReportsNbarAndTheFirstOrderStep)
     EXPECT_FALSE(info.contains("criteria"));
     EXPECT_EQ(json["response"].size(), 5u);
 
-    std::vector<std::string> const lines = reportLines(lqr::plant::textReport(result));
+    std::vector<std::string> const lines = reportLines(lqr::app::textReport(result));
     // The step info's line of the output, before the margins.
     auto const margins = std::find(lines.begin(), lines.end(), "margins");
     ASSERT_NE(margins, lines.begin());
@@ -194,10 +192,10 @@ TEST_P(RefusedTracking, SaysWhyInWords)
 {
     RefusedCase const& c = GetParam();
     ASSERT_FALSE(c.text.empty()) << "the fixture's edit did not apply";
-    PlantProblem plant = parsePlant(c.text, "plant.toml");
-    EXPECT_EQ(lqr::test::thrownText<lqr::DesignError>(
-                  [&] { lqr::plant::designAndRun(std::move(plant)); }),
-              c.message);
+    DesignProblem plant = parseDesignFile(c.text, "plant.toml");
+    EXPECT_EQ(
+        lqr::test::thrownText<lqr::DesignError>([&] { lqr::app::designAndRun(std::move(plant)); }),
+        c.message);
 }
 
 // x' = -x + u with the output 0 x: no input moves it.

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/aircraft_model.hpp"
+#include "app/built_in/aircraft_model.hpp"
 #include "design/riccati.hpp"
 #include "matrix/matrix.hpp"
 #include "support/aircraft_problem.hpp"

@@ -16,7 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/aircraft_model.hpp"
+#include "app/built_in/aircraft_model.hpp"
 #include "design/regulator.hpp"
 #include "matrix/matrix.hpp"
 #include "reference/lapack_reference.hpp"

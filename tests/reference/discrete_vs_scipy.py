@@ -177,7 +177,7 @@ for n in range(2, 8):
     add_dare(f'no state weight n={n} m={m}', A, rng.standard_normal((n, m)), np.zeros((n, n)),
              np.eye(m), np.zeros((n, m)), 1e-9)
 
-# Plant files through the program: (name, file text, P and F of the reference, tolerance).
+# Design files through the program: (name, file text, P and F of the reference, tolerance).
 # The continuous design's first method, the eigenvector method of the built-in report's bits, is
 # accurate to its eigen solver's deflation at 1e-9 (relative residuals up to 1e-9 on these
 # plants), the discrete design to the rounding level.
@@ -287,18 +287,18 @@ if len(sys.argv) > 2:
             run = subprocess.run([program, '--format', 'json', path], text=True,
                                  capture_output=True)
             if run.returncode != 0:
-                failures.append(f'plant file {name}: exit {run.returncode}: {run.stderr.strip()}')
+                failures.append(f'design file {name}: exit {run.returncode}: {run.stderr.strip()}')
                 continue
             result = json.loads(run.stdout)
             error = max(relative(np.array(result['P']), P), relative(np.array(result['F']), F))
             if not error <= tolerance:
-                failures.append(f'plant file {name}: relative error {error:.3g} above '
+                failures.append(f'design file {name}: relative error {error:.3g} above '
                                 f'{tolerance:.0e}')
             kind = 'continuous' if tolerance == CONTINUOUS_TOLERANCE else 'discrete'
             if error >= worst_file.get(kind, (0.0, ''))[0]:
                 worst_file[kind] = (error, name)
     for kind, (error, name) in worst_file.items():
-        print(f'plant files, {kind} designs: worst relative error {error:.3g} ({name})')
+        print(f'design files, {kind} designs: worst relative error {error:.3g} ({name})')
 
 for kind, (error, label) in worst.items():
     print(f'{kind}: worst relative error {error:.3g} ({label})')

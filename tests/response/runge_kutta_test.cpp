@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/aircraft_model.hpp"
+#include "app/built_in/aircraft_model.hpp"
 #include "matrix/matrix.hpp"
 #include "response/eq_of_motion.hpp"
 #include "response/runge_kutta.hpp"

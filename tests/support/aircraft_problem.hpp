@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/aircraft_model.hpp"
+#include "app/built_in/aircraft_model.hpp"
 #include "matrix/matrix.hpp"
 #include "support/matrix_differences.hpp"
 #include "support/matrix_test_support.hpp"
