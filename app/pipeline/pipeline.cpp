@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <optional>
+#include <sstream>
 #include <utility>
 
 #include "app/command_line/exit_status.hpp"
@@ -177,19 +178,16 @@ DesignResult designAndRun(DesignProblem plant)
     return result;
 }
 
-void runPipeline(std::string const& path, ReportFormat const format, ReportStream const& open)
-{
-    std::optional<DesignProblem> plant;
-    try {
-        plant = readStep(path);
-    } catch (DesignFileError const& e) {
-        throw PipelineFailure(app::exitUsage, e.what());
-    }
+namespace {
 
-    std::string const source = path == "-" ? "<stdin>" : path;
+// design -> run -> report of a problem read from source, as runPipeline
+// words its failures.
+void designAndReport(DesignProblem problem, std::string const& source, ReportFormat const format,
+                     ReportStream const& open)
+{
     std::optional<DesignResult> result;
     try {
-        result = designAndRun(std::move(*plant));
+        result = designAndRun(std::move(problem));
     } catch (DesignError const& e) {
         throw PipelineFailure(app::exitDesignFailed, source + ": " + e.what());
     } catch (ClosedLoopRunError const& e) {
@@ -198,6 +196,33 @@ void runPipeline(std::string const& path, ReportFormat const format, ReportStrea
         throw PipelineFailure(app::exitDesignFailed, source + ": the design failed: " + e.what());
     }
     reportStep(*result, format, open());
+}
+
+}  // namespace
+
+void runPipeline(std::string const& path, ReportFormat const format, ReportStream const& open)
+{
+    std::optional<DesignProblem> problem;
+    try {
+        problem = readStep(path);
+    } catch (DesignFileError const& e) {
+        throw PipelineFailure(app::exitUsage, e.what());
+    }
+    designAndReport(std::move(*problem), path == "-" ? "<stdin>" : path, format, open);
+}
+
+std::string designFileResult(std::string_view const text, std::string const& source,
+                             ReportFormat const format)
+{
+    std::optional<DesignProblem> problem;
+    try {
+        problem = parseDesignFile(text, source);
+    } catch (DesignFileError const& e) {
+        throw PipelineFailure(app::exitUsage, e.what());
+    }
+    std::ostringstream os;
+    designAndReport(std::move(*problem), source, format, [&os]() -> std::ostream& { return os; });
+    return os.str();
 }
 
 }  // namespace lqr::app

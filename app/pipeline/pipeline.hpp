@@ -31,6 +31,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "app/design_file/design_problem.hpp"
 #include "app/pipeline/design_result.hpp"
@@ -75,5 +76,11 @@ using ReportStream = std::function<std::ostream&()>;
 // PipelineFailure: exitUsage for the file, exitDesignFailed for the design
 // and the run, with the file's name; and what open throws.
 void runPipeline(std::string const& path, ReportFormat format, ReportStream const& open);
+
+// The same for a design file's text, the result returned whole: the entry of
+// the program's other front ends (the Python module, the page in the
+// browser). source names the file in the messages. Throws PipelineFailure
+// as runPipeline.
+std::string designFileResult(std::string_view text, std::string const& source, ReportFormat format);
 
 }  // namespace lqr::app
