@@ -1,10 +1,5 @@
 #include "app/design_file/names.hpp"
 
-#include <unicode/normalizer2.h>
-#include <unicode/uchar.h>
-#include <unicode/unistr.h>
-#include <unicode/utf8.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <initializer_list>
@@ -13,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/design_file/unicode_text.hpp"
 #include "app/text/value_text.hpp"
 
 namespace lqr::app {
@@ -33,7 +29,7 @@ std::vector<std::string> defaultNames(char const* prefix, std::uint32_t const co
 }
 
 // "U+2028".
-std::string codePoint(UChar32 const c)
+std::string codePoint(std::int32_t const c)
 {
     char text[16];
     std::snprintf(text, sizeof text, "U+%04X", static_cast<unsigned>(c));
@@ -63,10 +59,9 @@ std::string refusal(std::string const& label, bool const column)
                          "as a formula");
     }
     char const* const rule = column ? csvRule : listRule;
-    auto const length = static_cast<std::int32_t>(label.size());
-    for (std::int32_t i = 0; i < length;) {
-        UChar32 c = 0;
-        U8_NEXT(label.data(), i, length, c);
+    for (std::size_t i = 0; i < label.size();) {
+        auto const [c, next] = decodeUtf8(label, i);
+        i = next;
         if (c == ',') {
             return std::string("holds a comma") + rule;
         }
@@ -76,40 +71,21 @@ std::string refusal(std::string const& label, bool const column)
         if (c < 0) {
             return "holds bytes that are not UTF-8";
         }
-        switch (u_charType(c)) {
-            case U_CONTROL_CHAR:
+        switch (categoryOf(static_cast<char32_t>(c))) {
+            case CodePointCategory::control:
                 return "holds a control character" + (c >= 0x80 ? " (" + codePoint(c) + ")" : "") +
                        rule;
-            case U_LINE_SEPARATOR:
+            case CodePointCategory::lineSeparator:
                 return "holds a line separator (" + codePoint(c) + ")" + visibleRule;
-            case U_PARAGRAPH_SEPARATOR:
+            case CodePointCategory::paragraphSeparator:
                 return "holds a paragraph separator (" + codePoint(c) + ")" + visibleRule;
-            case U_FORMAT_CHAR:
+            case CodePointCategory::format:
                 return "holds an invisible format character (" + codePoint(c) + ")" + visibleRule;
-            default:
+            case CodePointCategory::other:
                 break;
         }
     }
     return std::string();
-}
-
-// The name in Unicode normalisation form NFC, under which two names that
-// look the same (a precomposed letter and its decomposed spelling) are equal.
-std::string normalised(std::string const& label)
-{
-    UErrorCode status = U_ZERO_ERROR;
-    icu::Normalizer2 const* nfc = icu::Normalizer2::getNFCInstance(status);
-    if (U_FAILURE(status)) {
-        throw std::runtime_error(std::string("cannot compare names: ") + u_errorName(status));
-    }
-    icu::UnicodeString const text =
-        nfc->normalize(icu::UnicodeString::fromUTF8(icu::StringPiece(label)), status);
-    if (U_FAILURE(status)) {
-        throw std::runtime_error(std::string("cannot compare names: ") + u_errorName(status));
-    }
-    std::string result;
-    text.toUTF8String(result);
-    return result;
 }
 
 class NameReader {
@@ -179,7 +155,7 @@ public:
         for (auto const* group : groups) {
             for (std::string const& name : *group) {
                 all.push_back(&name);
-                forms.push_back(normalised(name));
+                forms.push_back(toNfc(name));
             }
         }
         for (std::size_t k = 0; k < all.size(); ++k) {
