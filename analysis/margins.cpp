@@ -35,15 +35,10 @@ constexpr double negligibleLoopGain = 1e-10;
 // it.
 constexpr double certificationGap = 1e-8;
 
-Matrix<double> difference(Matrix<double> const& X, Matrix<double> const& Y)
-{
-    return sum(X, negated(Y));
-}
-
 // The highest frequency of the loop: infinity, or the Nyquist frequency.
 double topFrequency(LoopRealisation const& L)
 {
-    return L.discrete() ? std::numbers::pi / L.sampleTime : infinity;
+    return L.isDiscrete() ? std::numbers::pi / L.sampleTime : infinity;
 }
 
 // The loop's continuous image for the eigenvalue problems, with the map from
@@ -61,7 +56,7 @@ struct ContinuousImage {
 
 ContinuousImage continuousImage(LoopRealisation const& L)
 {
-    if (!L.discrete()) {
+    if (!L.isDiscrete()) {
         return {L, 0, 0.0};
     }
     ContinuousImage image;
@@ -348,14 +343,14 @@ void requireStableClosedLoop(LoopRealisation const& L)
 {
     double worst = -infinity;
     for (Cplx const& lambda : eigenvaluesOf(closedLoopMatrix(L))) {
-        worst = std::max(worst, L.discrete() ? magnitude(lambda) - 1.0 : lambda.re);
+        worst = std::max(worst, L.isDiscrete() ? magnitude(lambda) - 1.0 : lambda.re);
     }
     if (!(worst < 0.0)) {
         std::ostringstream text;
         text.precision(6);
         text << "the closed loop is not stable ("
-             << (L.discrete() ? "largest pole magnitude " : "largest real part of its poles ")
-             << (L.discrete() ? worst + 1.0 : worst) << "): its margins are not defined";
+             << (L.isDiscrete() ? "largest pole magnitude " : "largest real part of its poles ")
+             << (L.isDiscrete() ? worst + 1.0 : worst) << "): its margins are not defined";
         throw AnalysisError(text.str());
     }
 }
@@ -492,7 +487,7 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopRealisation const& L)
     double largest = 0.0;
     for (Cplx const& p : poles) {
         Cplx s = p;
-        if (L.discrete()) {
+        if (L.isDiscrete()) {
             double const r = magnitude(p);
             if (r == 0.0) {
                 continue;

@@ -36,11 +36,6 @@ Matrix<double> symmetricPart(Matrix<double> const& S)
     return result;
 }
 
-Matrix<double> difference(Matrix<double> const& X, Matrix<double> const& Y)
-{
-    return sum(X, negated(Y));
-}
-
 // The cross-free form of the problem: A~ = A - B R^-1 N', G = B R^-1 B', Q~ = Q - N R^-1 N'.
 struct CrossFree {
     Matrix<double> A;

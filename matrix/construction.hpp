@@ -116,4 +116,12 @@ M negated(M const& X)
     return scaled(X, -1.0);
 }
 
+// X - Y as a new matrix, X + (-Y): the same bits as subtracting element by
+// element.
+template <typename M>
+M difference(M const& X, M const& Y)
+{
+    return sum(X, negated(Y));
+}
+
 }  // namespace lqr

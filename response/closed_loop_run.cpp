@@ -4,85 +4,126 @@
 #include <cmath>
 #include <limits>
 #include <string>
-#include <utility>
 
-#include "response/runge_kutta.hpp"
-#include "response/step_stability.hpp"
+#include "response/gaussian_noise.hpp"
+#include "system/interconnection.hpp"
+#include "system/sampling.hpp"
 
 namespace lqr {
 
 namespace {
 
-std::string shapeOf(Matrix<double> const& M)
+void requireFits(bool const fits, std::string const& what)
 {
-    return std::to_string(M.rowCount()) + " x " + std::to_string(M.columnCount());
-}
-
-void checkShapes(Matrix<double> const& A, Matrix<double> const& B, Matrix<double> const& C,
-                 Matrix<double> const& F, Matrix<double> const& x0)
-{
-    std::uint32_t const n = A.rowCount();
-    std::uint32_t const m = B.columnCount();
-    bool const fits = n >= 1 && m >= 1 && A.columnCount() == n && B.rowCount() == n &&
-                      C.columnCount() == n && F.rowCount() == m && F.columnCount() == n &&
-                      x0.rowCount() == n && x0.columnCount() == 1;
     if (!fits) {
-        throw MatrixException("runClosedLoop: the shapes do not fit: A " + shapeOf(A) + ", B " +
-                              shapeOf(B) + ", C " + shapeOf(C) + ", F " + shapeOf(F) + ", x0 " +
-                              shapeOf(x0));
+        throw MatrixException("the closed-loop run: " + what);
     }
 }
 
-// Points the equation's input at the run's input matrix for as long as the
-// run lasts, and clears it on every way out.
-class InputBinding {
-public:
-    InputBinding(eq_of_motion<double>& f, Matrix<double>& input) : f_(f) { f_.setInput(&input); }
-    ~InputBinding() { f_.setInput(nullptr); }
-    InputBinding(InputBinding const&) = delete;
-    InputBinding& operator=(InputBinding const&) = delete;
-
-private:
-    eq_of_motion<double>& f_;
-};
-
-void appendColumn(std::vector<double>& values, Matrix<double> const& v)
+void checkSettings(ClosedLoop const& loop, RunSettings const& s)
 {
-    for (std::uint32_t i = 0; i < v.rowCount(); ++i) {
+    LoopLayout const& layout = loop.layout;
+    checkSystem(loop.system, "the closed loop");
+    requireFits(loop.system.stateCount() == layout.loopStates() &&
+                    loop.system.inputCount() == layout.loopInputs() &&
+                    loop.system.outputCount() == layout.columns(),
+                "the loop's layout does not fit its system");
+    requireFits(
+        s.initialState.rowCount() == layout.loopStates() && s.initialState.columnCount() == 1,
+        "the initial state is " + shapeText(s.initialState) + ", the loop has " +
+            std::to_string(layout.loopStates()) + " states");
+    requireFits(s.reference.rowCount() == layout.references && s.reference.columnCount() == 1,
+                "the reference is " + shapeText(s.reference) + ", the loop has " +
+                    std::to_string(layout.references) + " references");
+    if (s.noise) {
+        std::uint32_t const noises = layout.processNoise + layout.measurementNoise;
+        requireFits(noises > 0 && s.noise->covariance.rowCount() == noises &&
+                        s.noise->covariance.columnCount() == noises,
+                    "the noise covariance is " + shapeText(s.noise->covariance) +
+                        ", the loop has " + std::to_string(noises) + " noise inputs");
+    }
+    double const h = loop.system.isDiscrete() ? loop.system.sampleTime : s.step;
+    requireFits(h > 0.0 && std::isfinite(h) && std::isfinite(s.duration),
+                "the step must be positive and finite, the duration finite");
+}
+
+std::string notFiniteMessage(double const t)
+{
+    char time[32];
+    *std::to_chars(time, time + sizeof time - 1, t).ptr = '\0';
+    return std::string("the response is not finite at t = ") + time +
+           " s: a state, input or output went beyond the range of double-precision numbers";
+}
+
+void append(std::vector<double>& values, Matrix<double> const& v, std::uint32_t const from,
+            std::uint32_t const to)
+{
+    for (std::uint32_t i = from; i < to; ++i) {
         values.push_back(v(static_cast<int>(i), 0));
     }
 }
 
-// Why the run stopped at t: the time, and the advice on the step, or that
-// the numbers outgrew double precision where there is none.
-std::string notFiniteMessage(double const t, std::string const& advice)
+// The inputs the run drives: the reference, and the noises when they are
+// simulated.
+std::vector<std::uint32_t> drivenInputs(LoopLayout const& layout, bool const noise)
 {
-    char time[32];
-    *std::to_chars(time, time + sizeof time - 1, t).ptr = '\0';
-    return std::string("the response is not finite at t = ") + time + " s: " +
-           (advice.empty() ? "a state, input or output went beyond the range of double-precision "
-                             "numbers"
-                           : advice);
+    return indexRange(
+        0, layout.references + (noise ? layout.processNoise + layout.measurementNoise : 0));
 }
 
-// As notFiniteMessage, with what step would do where the step puts the
-// fastest closed-loop pole outside RK4's region.
-std::string notFiniteAt(double const t, Matrix<double> const& A, Matrix<double> const& B,
-                        Matrix<double> const& F, double const step)
-{
-    return notFiniteMessage(t, poleStepAdvice(A, B, F, step));
-}
+// Records the samples of the run: t, the states and estimates, the law's
+// input and the outputs (C z + D r), the integrators and the reference.
+class SampleRecorder {
+public:
+    SampleRecorder(ClosedLoop const& loop, Matrix<double> const& reference)
+        : layout_(loop.layout), reference_(reference)
+    {
+        std::vector<std::uint32_t> const rows =
+            indexRange(layout_.states + layout_.estimates, layout_.inputs + layout_.outputs);
+        C_ = rowsOf(loop.system.C, rows);
+        Dr_ = rowsOf(columnsOf(loop.system.D, indexRange(0, layout_.references)), rows);
+    }
 
-}  // namespace
-
-void requireFiniteSample(std::vector<double> const& values, std::size_t const first, double const t)
-{
-    for (std::size_t i = first; i < values.size(); ++i) {
-        if (!std::isfinite(values[i])) {
-            throw ClosedLoopRunError(notFiniteMessage(t, ""));
+    void record(ClosedLoopResponse& response, double const t, Matrix<double> const& z) const
+    {
+        std::uint32_t const estimated = layout_.states + layout_.estimates;
+        Matrix<double> uy = C_ * z;
+        if (layout_.references != 0) {
+            uy += Dr_ * reference_;
+        }
+        std::size_t const first = response.values.size();
+        response.values.push_back(t);
+        append(response.values, z, 0, estimated);
+        append(response.values, uy, 0, uy.rowCount());
+        append(response.values, z, estimated, layout_.loopStates());
+        append(response.values, reference_, 0, layout_.references);
+        for (std::size_t i = first; i < response.values.size(); ++i) {
+            if (!std::isfinite(response.values[i])) {
+                throw ClosedLoopRunError(notFiniteMessage(t));
+            }
+        }
+        for (std::uint32_t k = 0; k < layout_.outputs; ++k) {
+            response.measures[k].update(uy(static_cast<int>(layout_.inputs + k), 0), t);
         }
     }
-}
+
+    // The outputs at z with every input at zero.
+    std::vector<double> outputsAt(Matrix<double> const& z) const
+    {
+        Matrix<double> const uy = C_ * z;
+        std::vector<double> y;
+        append(y, uy, layout_.inputs, layout_.inputs + layout_.outputs);
+        return y;
+    }
+
+private:
+    LoopLayout layout_;
+    Matrix<double> reference_;
+    Matrix<double> C_{0, 0};
+    Matrix<double> Dr_{0, 0};
+};
+
+}  // namespace
 
 std::size_t closedLoopSampleCount(double const step, double const duration, std::size_t const limit)
 {
@@ -102,71 +143,84 @@ std::size_t closedLoopSampleCount(double const step, double const duration, std:
     return count;
 }
 
-void simulateClosedLoop(eq_of_motion<double>& f, Matrix<double> const& F, Matrix<double> x0,
-                        double const step, double const duration, ClosedLoopSample const& sample)
+ClosedLoopResponse runClosedLoop(ClosedLoop const& loop, RunSettings const& settings)
 {
-    if (std::string const reason = unboundedRunReason(f.A, f.B, F, step); !reason.empty()) {
-        throw ClosedLoopRunError(reason);
-    }
-    Matrix<double> input(F.rowCount(), 1);
-    InputBinding const binding(f, input);
-    // -F, the same for every step.
-    Matrix<double> const minusF = negated(F);
-    Matrix<double> x = std::move(x0);
-    double t = step;
-    while (true) {
-        // Feedback u = (-F) x, held during the step.
-        input = minusF * x;
-        x = nextByRK4(f, t, x, step);
-        if (!allFinite(x) || !allFinite(input)) {
-            throw ClosedLoopRunError(notFiniteAt(t, f.A, f.B, F, step));
-        }
-        sample(t, x, input);
+    checkSettings(loop, settings);
+    LoopLayout const& layout = loop.layout;
+    bool const discrete = loop.system.isDiscrete();
+    double const h = discrete ? loop.system.sampleTime : settings.step;
 
-        double const next = t + step;
-        t = next;
-        if (!(next < duration)) {
-            break;
-        }
-    }
-}
-
-ClosedLoopResponse runClosedLoop(Matrix<double> const& A, Matrix<double> const& B,
-                                 Matrix<double> const& C, Matrix<double> const& F,
-                                 Matrix<double> const& x0, double const step, double const duration)
-{
-    checkShapes(A, B, C, F, x0);
-    if (!(step > 0.0) || !std::isfinite(step) || !std::isfinite(duration)) {
-        throw MatrixException(
-            "runClosedLoop: the step must be positive and finite, the duration finite");
+    // One step of the loop: z <- Ah z + Bh e, e the driven inputs.
+    std::vector<std::uint32_t> const driven = drivenInputs(layout, settings.noise.has_value());
+    StateSpace const inputs = withInputs(loop.system, driven);
+    StateSpace const stepper = discrete ? inputs : zeroOrderHold(inputs, h);
+    Matrix<double> e(static_cast<std::uint32_t>(driven.size()), 1);
+    placeBlock(e, settings.reference, 0, 0);
+    std::optional<GaussianVectorStream> noise;
+    Matrix<double> draw(0, 0);
+    if (settings.noise) {
+        // White noise of intensity S as a sample of covariance S / h held
+        // over each step of length h.
+        noise.emplace(
+            discrete ? settings.noise->covariance : scaled(settings.noise->covariance, 1.0 / h),
+            settings.noise->seed);
+        draw = Matrix<double>(noise->dimension(), 1);
     }
 
     ClosedLoopResponse response;
-    response.stateCount = A.rowCount();
-    response.inputCount = B.columnCount();
-    response.outputCount = C.rowCount();
-    response.measures.resize(C.rowCount());
+    response.stateCount = layout.states;
+    response.estimateCount = layout.estimates;
+    response.inputCount = layout.inputs;
+    response.outputCount = layout.outputs;
+    response.extraCount = layout.integrators + layout.references;
+    response.measures.resize(layout.outputs);
     std::size_t const samples =
-        closedLoopSampleCount(step, duration, std::numeric_limits<std::size_t>::max() - 1);
-    response.values.reserve(samples * response.columnCount());
+        closedLoopSampleCount(h, settings.duration, std::numeric_limits<std::size_t>::max() - 2);
+    response.values.reserve((samples + 1) * response.columnCount());
 
-    eq_of_motion<double> motion(A.copy(), B.copy());
-    simulateClosedLoop(motion, F, x0.copy(), step, duration,
-                       [&](double const t, Matrix<double> const& x, Matrix<double> const& u) {
-                           Matrix<double> const y = C * x;
-                           if (!allFinite(y)) {
-                               throw ClosedLoopRunError(notFiniteAt(t, A, B, F, step));
-                           }
-                           response.values.push_back(t);
-                           appendColumn(response.values, x);
-                           appendColumn(response.values, u);
-                           for (std::uint32_t k = 0; k < y.rowCount(); ++k) {
-                               double const output = y(static_cast<int>(k), 0);
-                               response.values.push_back(output);
-                               response.measures[k].update(output, t);
-                           }
-                       });
+    SampleRecorder const recorder(loop, settings.reference);
+    Matrix<double> z = settings.initialState.copy();
+    response.initialOutput = recorder.outputsAt(z);
+    if (settings.fromTimeZero) {
+        recorder.record(response, 0.0, z);
+    }
+    double t = h;
+    while (true) {
+        if (noise) {
+            noise->next(draw);
+            placeBlock(e, draw, layout.references, 0);
+        }
+        Matrix<double> next = stepper.A * z;
+        if (!driven.empty()) {
+            next += stepper.B * e;
+        }
+        z = std::move(next);
+        recorder.record(response, t, z);
+
+        double const after = t + h;
+        t = after;
+        if (!(after < settings.duration)) {
+            break;
+        }
+    }
     return response;
+}
+
+std::vector<StepInfo> stepInfoOf(ClosedLoopResponse const& response,
+                                 std::vector<double> const& references, double const threshold)
+{
+    std::size_t const samples = response.sampleCount();
+    std::vector<double> t(samples);
+    std::vector<double> y(samples);
+    std::vector<StepInfo> infos;
+    for (std::uint32_t k = 0; k < response.outputCount; ++k) {
+        for (std::size_t s = 0; s < samples; ++s) {
+            t[s] = response.value(s, 0);
+            y[s] = response.value(s, response.outputColumn(k));
+        }
+        infos.push_back(stepInfo(t, y, response.initialOutput[k], references[k], threshold));
+    }
+    return infos;
 }
 
 }  // namespace lqr

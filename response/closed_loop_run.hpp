@@ -1,76 +1,98 @@
-// The closed-loop time response of a state-feedback design, for any plant
-// with n states, m inputs and p outputs.
+// The time response of a closed loop (system/closed_loop.hpp): its exact
+// response at the sampling instants, whatever the plant, the law and the
+// sense of time.
 //
-// simulateClosedLoop is the one run loop of the project: from the initial
-// state x0 it simulates dx/dt = A x + B u with u = -F x, the input held over
-// each step, and hands every sample (the time t, the state x after the step,
-// the input u that was held) to the caller as it is made. The input is
-// (-F) x with -F formed once, the step nextByRK4 (response/runge_kutta.hpp),
-// and t the running sum t + step that starts at step and goes on while the
-// next sum is below the duration; the first sample is always made.
+//   ClosedLoopResponse response = runClosedLoop(loop, settings);
 //
-// runClosedLoop keeps the samples of that loop as numbers, with the outputs
-// y = C x and their ResponseMeasures (response/response_measures.hpp). The
-// built-in aircraft's report (app/built_in/aircraft_response.hpp) streams the same
-// loop's samples as text.
+// A discrete loop runs its own recursion at its sample time,
 //
-// The loop checks itself without touching the arithmetic of its values:
-// before the first step, that its step keeps the response bounded
-// (response/step_stability.hpp); after each step, that every number of the
-// sample is finite. Either failure ends the run with a ClosedLoopRunError.
+//   z[k+1] = A z[k] + B e[k],
+//
+// a continuous one the same recursion of its zero-order hold over one step h
+// (system/sampling.hpp: A_h = e^(A h), B_h = integral_0^h e^(A t) dt B),
+// which is the loop's exact solution for an input that is constant over each
+// step: the reference, a step at t = 0, and the noise samples, one per step
+// and held over it. There is no truncation error and no stability limit: a
+// stiff loop runs at any step, and an unstable loop grows as it does.
+//
+// e = [r; w; v] are the loop's inputs (the reference, the process and the
+// measurement noise, system/closed_loop.hpp), z its states [x; xh; xi]. The
+// noise is the program's own Gaussian stream (response/gaussian_noise.hpp):
+// one sample of (w; v) per step, in step order, w first, of the covariance
+// the settings give, divided by h for a continuous loop (white noise of that
+// intensity held over each step, whose integral over a step has the
+// covariance of the exact increment); the same seed gives the same bits with
+// every compiler.
+//
+// The samples: t = h, 2h, ... as the running sum t + h, while the next sum
+// is below the duration (the first sample is always made), each holding t
+// and the loop's outputs [x; xh; u; y; xi; r] at that instant: the state,
+// the estimates, the input the law gives there, the outputs y = C x + D u of
+// that input, the integrators and the reference. With fromTimeZero the
+// sample at t = 0 comes first (the step of a reference starts there). Each
+// output's ResponseMeasures are fed with every sample. A sample that is not
+// finite ends the run with a ClosedLoopRunError that names its time.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <functional>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
 #include "matrix/matrix.hpp"
-#include "response/eq_of_motion.hpp"
 #include "response/response_measures.hpp"
+#include "response/step_info.hpp"
+#include "system/closed_loop.hpp"
 
 namespace lqr {
 
-// A run that cannot give a bounded, finite response. The text says why: the
-// step too long for the closed loop, with the step that would do, or the
-// time at which the response stopped being finite.
+// A run that cannot give a finite response: the time at which it stopped
+// being finite.
 class ClosedLoopRunError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
 };
 
-// Takes one sample of the run: the time t, the state x after the step and
-// the input u held during it (m x 1). Both matrices are the run's own and
-// change after the call returns.
-using ClosedLoopSample =
-    std::function<void(double t, Matrix<double> const& x, Matrix<double> const& u)>;
+// The simulated noise of a run: the covariance [[Qn, Nn], [Nn^T, Rn]] of
+// (w; v) (intensities for a continuous loop), (w + q) x (w + q) and positive
+// semi-definite, and the seed of its stream.
+struct SimulatedNoise {
+    Matrix<double> covariance{0, 0};
+    std::uint64_t seed = 0;
+};
 
-// The run loop on the plant f: f's input points at the run's input matrix
-// while the run lasts and is null again when it returns, normally or by an
-// exception; f's A and B, F and the caller's x0 are only read. F is m x n for
-// f's n x m B; the shapes are not checked here (a product that does not fit
-// throws MatrixException). Throws ClosedLoopRunError when the run would grow
-// without bound or its state or input stops being finite (before that
-// sample is handed on), and what the matrix operations and sample throw.
-void simulateClosedLoop(eq_of_motion<double>& f, Matrix<double> const& F, Matrix<double> x0,
-                        double step, double duration, ClosedLoopSample const& sample);
+struct RunSettings {
+    // The step of a continuous loop; a discrete loop runs at its sample time.
+    double step = 0.0;
+    double duration = 0.0;
+    // The loop's initial state [x0; xh0; xi0].
+    Matrix<double> initialState{0, 0};
+    // The reference r, one per reference input of the loop (0 x 1 for none).
+    Matrix<double> reference{0, 1};
+    // The noise, for a loop with noise inputs; none runs them at zero.
+    std::optional<SimulatedNoise> noise;
+    // Whether the sample at t = 0 is recorded.
+    bool fromTimeZero = false;
+};
 
 struct ClosedLoopResponse {
     std::uint32_t stateCount = 0;
     std::uint32_t inputCount = 0;
     std::uint32_t outputCount = 0;
-    // The estimates of the states that follow them, n in the runs of an LQG
-    // loop (response/lqg_run.hpp), else 0.
+    // The estimates of the states that follow them, n with an estimator,
+    // else 0.
     std::uint32_t estimateCount = 0;
-    // Columns after the outputs, 0 for a regulator's run (a tracking run's
-    // integrators and references, response/tracking_run.hpp).
+    // Columns after the outputs: the integrators and the references.
     std::uint32_t extraCount = 0;
     // Sample after sample, each 1 + n + e + m + p (+ extra) numbers: t, x,
     // the estimates xh (when e = n), u, y (and the extra columns).
     std::vector<double> values;
     // One per output, in output order.
     std::vector<ResponseMeasures> measures;
+    // The outputs at the initial state with every input of the loop at
+    // zero: the outputs before a step of the reference.
+    std::vector<double> initialOutput;
 
     std::size_t columnCount() const
     {
@@ -81,29 +103,30 @@ struct ClosedLoopResponse {
     {
         return values[sample * columnCount() + column];
     }
+    // The column of output k in a sample.
+    std::size_t outputColumn(std::uint32_t k) const
+    {
+        return 1u + stateCount + estimateCount + inputCount + k;
+    }
 };
 
-// Throws ClosedLoopRunError, naming the time t, when a number of values
-// from index first on is not finite: the check of the sample just recorded
-// by a run whose loop is not simulateClosedLoop's own (a sampled loop), or
-// of the outputs it forms from a sample.
-void requireFiniteSample(std::vector<double> const& values, std::size_t first, double t);
-
-// The number of samples a run with this step and duration records, counted
-// by the same running sum of the time, but no further than limit + 1: a
-// caller can tell a run above a limit without counting all of it. At least 1.
+// The number of samples a run with this step and duration records after
+// t = 0, counted by the same running sum of the time, but no further than
+// limit + 1: a caller can tell a run above a limit without counting all of
+// it. At least 1.
 std::size_t closedLoopSampleCount(double step, double duration, std::size_t limit);
 
-// A is n x n, B n x m, C p x n (p may be 0), F m x n and x0 n x 1, with
-// n, m >= 1; step is positive and finite and duration finite. The operands
-// are only read: the run has an eq_of_motion of its own, on copies of A and
-// B. Throws MatrixException, the library's error of a call whose operands do
-// not fit, when a shape or the step does not fit (its text names the
-// shapes), ClosedLoopRunError when the run would grow without bound or its
-// response (an output, too) stops being finite, and what the matrix
-// operations throw.
-ClosedLoopResponse runClosedLoop(Matrix<double> const& A, Matrix<double> const& B,
-                                 Matrix<double> const& C, Matrix<double> const& F,
-                                 Matrix<double> const& x0, double step, double duration);
+// Throws MatrixException when the settings do not fit the loop (the initial
+// state, the reference, the noise's dimension, a step that is not positive
+// and finite, a duration that is not finite); ClosedLoopRunError when a
+// sample is not finite; and what the matrix operations throw.
+ClosedLoopResponse runClosedLoop(ClosedLoop const& loop, RunSettings const& settings);
+
+// The step measures (response/step_info.hpp) of each output of a run from
+// t = 0: from its initial output to its reference, with the settling band
+// threshold.
+std::vector<StepInfo> stepInfoOf(ClosedLoopResponse const& response,
+                                 std::vector<double> const& references,
+                                 double threshold = defaultSettlingThreshold);
 
 }  // namespace lqr

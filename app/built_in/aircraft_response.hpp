@@ -3,18 +3,23 @@
 // arguments).
 //
 // From the initial state x it runs the closed loop dx/dt = A x + B u with
-// u = -F x for 30 s in steps of 0.01 s (2999 steps) on response's run loop
-// (simulateClosedLoop, response/closed_loop_run.hpp) and writes one CSV line
-// per step as the step is made:
+// u = -F x for 30 s in steps of 0.01 s (2999 steps): before each step the
+// input u = (-F) x (-F formed once), then the RK4 step nextByRK4
+// (response/runge_kutta.hpp) with that input held, t the running sum
+// t + 0.01 that starts at 0.01 and goes on while the next sum is below 30.
+// It writes one CSV line per step as the step is made:
 //
-//   t, the states in row order, the input u(0), the output x(2) - x(1) / 830
+//   t, the states in row order, the input u(0) held during the step, the
+//   output x(2) - x(1) / 830
+//
+// It runs whatever loop it is given, stable or not: the run of an unstable
+// loop grows, and its lines say so.
 //
 // under a Shift_JIS header, then the overshoot, the steady-state value and
 // the settling time of the output (see ResponseMeasures). Every line ends
 // with std::endl. The output is the flight-path angle by its division
-// (lqr::aircraft::flightPathAngle), not the product C x that runClosedLoop
-// forms for a design file: C's entry -1/830 is rounded once more, so the two
-// may differ in their last bits; the states and the input are the same bits.
+// (lqr::aircraft::flightPathAngle), not the product C x of a design file's
+// run.
 // The caller's x, F and the equation's A and B are only read; the equation's
 // input points at the run's own input matrix while the run lasts and is null
 // again when it returns, normally or by an exception.

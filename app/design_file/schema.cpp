@@ -218,7 +218,7 @@ void readSimulationTable(TomlReader const& reader, toml::table const* table, Des
                         " must be smaller than duration = " + shortestDecimal(plant.duration));
     }
     // A tracking run has its integrators and references as states too, and
-    // records the sample at t = 0 (response/tracking_run.hpp).
+    // records the sample at t = 0 (response/closed_loop_run.hpp).
     std::uint32_t const trackingStates =
         plant.tracking ? plant.tracking->extraRunStates(plant.outputCount()) : 0;
     RunSize const size = runSize(plant.step, plant.duration, plant.stateCount() + trackingStates,

@@ -43,7 +43,7 @@ LoopResponseSamples sampleLoop(LoopRealisation const& Li, InputMargins const& ma
     if (!std::isfinite(low)) {
         low = high = 1.0;
     }
-    double const top = Li.discrete() ? std::numbers::pi / Li.sampleTime : HUGE_VAL;
+    double const top = Li.isDiscrete() ? std::numbers::pi / Li.sampleTime : HUGE_VAL;
     double const first = std::log10(low) - 2.0;
     double const last = std::log10(std::min(100.0 * high, top));
     FrequencyResponse const G(Li.A, Li.B, Li.C, Li.D);
@@ -60,18 +60,17 @@ LoopResponseSamples sampleLoop(LoopRealisation const& Li, InputMargins const& ma
 
 }  // namespace
 
-namespace {
-
-// Modes of A and of the closed loop, then the margins of the loop L and
-// each input's sampled response.
-DesignAnalysis analyseLoop(Matrix<double> const& A, Matrix<double> const& closed,
-                           LoopRealisation const& L, double const sampleTime)
+DesignAnalysis analyseLoop(Matrix<double> const& closedLoopMatrix, StateSpace const& L,
+                           AnalysisNeeds const& needs)
 {
     DesignAnalysis analysis;
-    analysis.sampleTime = sampleTime;
-    analysis.openLoop = modes(A, sampleTime);
-    analysis.closedLoop = modes(closed, sampleTime);
-    if (L.inputCount() == 0) {
+    analysis.sampleTime = L.sampleTime;
+    bool const samples = needs.loopResponses && L.inputCount() != 0;
+    if (needs.modes || samples) {
+        analysis.openLoop = modes(L.A, L.sampleTime);
+        analysis.closedLoop = modes(closedLoopMatrix, L.sampleTime);
+    }
+    if ((!needs.margins && !samples) || L.inputCount() == 0) {
         return analysis;
     }
     try {
@@ -79,44 +78,17 @@ DesignAnalysis analyseLoop(Matrix<double> const& A, Matrix<double> const& closed
     } catch (AnalysisError const& e) {
         throw DesignError(std::string("the loop margins: ") + e.what());
     }
-    for (std::uint32_t i = 0; i < L.inputCount(); ++i) {
-        analysis.loopResponses.push_back(
-            sampleLoop(singleInputLoop(L, i), analysis.margins->inputs[i], analysis.closedLoop));
+    if (samples) {
+        for (std::uint32_t i = 0; i < L.inputCount(); ++i) {
+            analysis.loopResponses.push_back(sampleLoop(
+                singleInputLoop(L, i), analysis.margins->inputs[i], analysis.closedLoop));
+        }
+    }
+    if (!needs.modes) {
+        analysis.openLoop.clear();
+        analysis.closedLoop.clear();
     }
     return analysis;
-}
-
-}  // namespace
-
-DesignAnalysis analyseDesign(Matrix<double> const& A, Matrix<double> const& B,
-                             Matrix<double> const& F, double const sampleTime)
-{
-    Matrix<double> const closed = sum(A, negated(B * F));
-    if (B.columnCount() == 0) {
-        DesignAnalysis analysis;
-        analysis.sampleTime = sampleTime;
-        analysis.openLoop = modes(A, sampleTime);
-        analysis.closedLoop = modes(closed, sampleTime);
-        return analysis;
-    }
-    return analyseLoop(A, closed, stateFeedbackLoop(A, B, F, sampleTime), sampleTime);
-}
-
-DesignAnalysis analyseObserverDesign(Matrix<double> const& A, Matrix<double> const& B,
-                                     Matrix<double> const& Cm, Matrix<double> const& F,
-                                     Matrix<double> const& K, double const sampleTime)
-{
-    LoopRealisation const L = observerLoop(A, B, Cm, F, K, sampleTime);
-    return analyseLoop(A, closedLoopMatrix(L), L, sampleTime);
-}
-
-DesignAnalysis analyseIntegralObserverDesign(Matrix<double> const& A, Matrix<double> const& Aa,
-                                             Matrix<double> const& Ba, Matrix<double> const& Cm,
-                                             Matrix<double> const& Kz, Matrix<double> const& K,
-                                             double const sampleTime)
-{
-    LoopRealisation const L = integralObserverLoop(Aa, Ba, Cm, Kz, K, sampleTime);
-    return analyseLoop(A, closedLoopMatrix(L), L, sampleTime);
 }
 
 }  // namespace lqr::app

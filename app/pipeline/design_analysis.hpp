@@ -1,14 +1,15 @@
 // The analysis step of the pipeline: how robust a verified design's loop is
 // and how its open and closed loops move.
 //
-//   DesignAnalysis a = analyseDesign(A, B, F, sampleTime);
+//   DesignAnalysis a = analyseLoop(closedLoopMatrix, L, needs);
 //
-// The loop is the state feedback's, broken at the plant input,
-// L = F (sI - A)^-1 B (stateFeedbackLoop, analysis/loop.hpp), on the unit
-// circle for a discrete design (sampleTime > 0, A and B the discrete pair).
-// Its margins (analysis/margins.hpp), the modes of A and of A - B F
-// (analysis/modes.hpp), and for the plots each input's loop L_i sampled on a
-// logarithmic grid around its crossings.
+// L is the loop broken at the plant input (loopAtInput, system/closed_loop.hpp),
+// on the unit circle for a discrete design; the closed loop's system matrix
+// the one the run takes. Its margins (analysis/margins.hpp), the modes of the
+// open loop, L's own states (the plant's, and the controller's: estimates,
+// integrators), and of the closed loop (analysis/modes.hpp), and for the
+// plots each input's loop L_i sampled on a logarithmic grid around its
+// crossings: each only where the report asks for it (needs).
 //
 // Throws DesignError when the analysis cannot judge the loop (its closed
 // loop is not stable to the analysis's own eigenvalues, a design at the edge
@@ -21,6 +22,7 @@
 #include "analysis/margins.hpp"
 #include "analysis/modes.hpp"
 #include "matrix/matrix.hpp"
+#include "system/state_space.hpp"
 
 namespace lqr::app {
 
@@ -44,27 +46,16 @@ struct DesignAnalysis {
 // The points of each loop's sampled response.
 inline constexpr std::size_t loopResponsePoints = 400;
 
-DesignAnalysis analyseDesign(Matrix<double> const& A, Matrix<double> const& B,
-                             Matrix<double> const& F, double sampleTime = 0.0);
+// What a report reads of the analysis: the text report the margins and the
+// modes, the JSON result all of it with the loops' sampled responses, the CSV
+// none of it.
+struct AnalysisNeeds {
+    bool margins = true;
+    bool loopResponses = true;
+    bool modes = true;
+};
 
-// The same for the observer-based (LQG) controller u = -F xh with the
-// estimator gain K on the measurements Cm (the predictor gain of a discrete
-// design): the loop is the controller's, broken at the plant input
-// (observerLoop, analysis/loop.hpp), whose margins have none of the state
-// feedback's guarantees; the closed-loop modes are the 2n of the plant and
-// the estimator together.
-DesignAnalysis analyseObserverDesign(Matrix<double> const& A, Matrix<double> const& B,
-                                     Matrix<double> const& Cm, Matrix<double> const& F,
-                                     Matrix<double> const& K, double sampleTime = 0.0);
-
-// The same for the observer-based controller with integral action,
-// u = -Kx xh - Ki xi (integralObserverLoop, analysis/loop.hpp), on the plant
-// A augmented by the integrators as Aa, Ba, with Kz = [Kx Ki]: the
-// closed-loop modes are the 2n + p of the plant, the estimator and the
-// integrators; the open-loop modes those of the plant A.
-DesignAnalysis analyseIntegralObserverDesign(Matrix<double> const& A, Matrix<double> const& Aa,
-                                             Matrix<double> const& Ba, Matrix<double> const& Cm,
-                                             Matrix<double> const& Kz, Matrix<double> const& K,
-                                             double sampleTime = 0.0);
+DesignAnalysis analyseLoop(Matrix<double> const& closedLoopMatrix, StateSpace const& L,
+                           AnalysisNeeds const& needs = {});
 
 }  // namespace lqr::app

@@ -1,29 +1,33 @@
-// The pipeline of a design file, one named step after the other:
+// The pipeline of a design file, one named step after the other, the same
+// path for every file:
 //
-//   read    the file into a DesignProblem (app/design_file/design_file.hpp): every table,
-//           shape, weight, limit and name checked;
-//   design  the regulator (designRegulator), which verifies the design
-//           (residual, symmetry, stability) before it returns it, or says
-//           why no verified design exists; a discrete design instead
-//           (discreteDesignStep, app/pipeline/discrete_step.hpp) when [design] or dt
-//           asks for one;
-//   (estimator, with an [estimator] table) the Kalman estimator
-//           (app/pipeline/estimator_step.hpp), continuous or discrete as the design,
-//           verified, and the separation check of its LQG loop;
-//   run     the closed loop from x0 (runClosedLoop; the sampled loop,
-//           sampledRunStep, for a discrete design), or with an estimator
-//           the LQG run on its estimate; with [tracking], the tracking
-//           design and the step of the reference instead (trackingStep, or
-//           discreteTrackingStep on the sampled loop of a discrete design,
-//           app/pipeline/tracking_step.hpp);
-//   analyse the loop margins and the modes of the design (analyseDesign);
-//   report  the result in the format asked for (app/reports/reports.hpp).
+//   read     the file into a DesignProblem (app/design_file/design_file.hpp):
+//            every table, shape, weight, limit and name checked;
+//   sample   the plant and weights the design is made for, a continuous
+//            plant sampled where [design] asks for discrete time
+//            (app/pipeline/sampling_step.hpp);
+//   design   the design steps of the family, in order, each verifying what
+//            it makes before it returns: the regulator (regulator_step.hpp),
+//            the tracking design (tracking_step.hpp), the Kalman estimator
+//            (estimator_step.hpp); a step whose table the file lacks does
+//            nothing, and each designs in the plant's own sense of time;
+//   law      the control law of what they made, and its closed loop with
+//            the plant, and the loop broken at the plant input
+//            (loop_steps.hpp);
+//   check    the checks of the closed loop: the separation of an LQG loop;
+//   run      the exact run of the closed loop (loop_steps.hpp), then the
+//            measures of a family that reads the run (the tracking's step
+//            measures);
+//   analyse  the loop margins and the modes of the closed loop and of the
+//            loop at the input, as far as the report reads them
+//            (design_analysis.hpp);
+//   report   the result in the format asked for (app/reports/reports.hpp).
 //
-// Each step takes what the earlier ones made and nothing else; a failure
-// ends the pipeline there with the step's exit status and message, and
-// nothing is written. A step the program gains (a discrete design, a
-// tracking design, an estimator, margins) is a function of its own file,
-// called here in its place, with its result a member of DesignResult
+// Each step takes what the earlier ones made; a failure ends the pipeline
+// there with the step's exit status and message, and nothing is written. A
+// family the program gains adds its table reader (app/design_file/
+// schema.cpp), its steps to the lists of pipeline.cpp and its report
+// sections (app/reports/), its results a member of DesignResult
 // (app/pipeline/design_result.hpp).
 #pragma once
 
@@ -53,26 +57,22 @@ private:
     int status_;
 };
 
-// The steps.
-DesignProblem readStep(std::string const& path);
-RegulatorDesign designStep(DesignProblem const& plant);
-ClosedLoopResponse runStep(DesignProblem const& plant, RegulatorDesign const& design);
-// The margins and modes of the loop that runs: the regulator's, or with
-// integral action ([tracking]) that of the plant with its integrators.
-DesignAnalysis analysisStep(DesignProblem const& plant, RegulatorDesign const& design,
-                            TrackingResult const* tracking = nullptr);
-void reportStep(DesignResult const& result, ReportFormat format, std::ostream& os);
+// What the format's report reads of the analysis.
+AnalysisNeeds analysisNeedsOf(ReportFormat format);
 
-// design and run, for a problem already read. Throws what the steps throw
-// (DesignError, MatrixException, and what the run throws).
-DesignResult designAndRun(DesignProblem plant);
+// sample -> design -> law -> check -> run -> analyse, for a problem already
+// read. Throws what the steps throw (DesignError, MatrixException,
+// ClosedLoopRunError).
+DesignResult designAndRun(DesignProblem problem, AnalysisNeeds const& needs = {});
+
+void reportStep(DesignResult const& result, ReportFormat format, std::ostream& os);
 
 // Where the report goes: asked for once, when the run has succeeded, so that
 // a run that fails opens and writes nothing.
 using ReportStream = std::function<std::ostream&()>;
 
-// read -> design -> run -> report for the file at path ("-" standard input),
-// the report written as it is made to the stream that open gives. Throws
+// read -> ... -> report for the file at path ("-" standard input), the
+// report written as it is made to the stream that open gives. Throws
 // PipelineFailure: exitUsage for the file, exitDesignFailed for the design
 // and the run, with the file's name; and what open throws.
 void runPipeline(std::string const& path, ReportFormat format, ReportStream const& open);

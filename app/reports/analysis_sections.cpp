@@ -118,7 +118,7 @@ void writeMarginsSection(std::ostream& os, DesignResult const& result)
        << std::endl;
     for (std::size_t i = 0; i < margins.inputs.size(); ++i) {
         InputMargins const& m = margins.inputs[i];
-        os << result.plant.names.inputs[i];
+        os << result.problem.names.inputs[i];
         for (double const figure : {m.gainMarginLowerDb, m.gainMarginUpperDb, m.phaseMarginDeg,
                                     m.crossoverFrequency, m.delayMargin}) {
             os << ",";
@@ -137,8 +137,8 @@ void writeModesSection(std::ostream& os, DesignResult const& result)
 {
     os << "modes" << std::endl;
     os << "loop,pole,wn,zeta,time_constant,dominant_states,dominance" << std::endl;
-    writeModes(os, "open", result.analysis.openLoop, result.plant.names);
-    writeModes(os, "closed", result.analysis.closedLoop, result.plant.names);
+    writeModes(os, "open", result.analysis.openLoop, result.problem.names);
+    writeModes(os, "closed", result.analysis.closedLoop, result.problem.names);
 }
 
 void addMargins(Json& json, DesignResult const& result)
@@ -151,7 +151,7 @@ void addMargins(Json& json, DesignResult const& result)
     for (std::size_t i = 0; i < margins.inputs.size(); ++i) {
         InputMargins const& m = margins.inputs[i];
         Json entry = Json::object();
-        entry["input"] = result.plant.names.inputs[i];
+        entry["input"] = result.problem.names.inputs[i];
         entry["gain_margin_lower_db"] = figureOf(m.gainMarginLowerDb);
         entry["gain_margin_upper_db"] = figureOf(m.gainMarginUpperDb);
         entry["lower_gain_frequency_rad_s"] = figureOf(m.lowerGainFrequency);
@@ -185,8 +185,8 @@ void addModes(Json& json, DesignResult const& result)
 {
     bool const discrete = result.analysis.sampleTime > 0.0;
     json["modes"] = {
-        {"open_loop", modesOf(result.analysis.openLoop, result.plant.names, discrete)},
-        {"closed_loop", modesOf(result.analysis.closedLoop, result.plant.names, discrete)}};
+        {"open_loop", modesOf(result.analysis.openLoop, result.problem.names, discrete)},
+        {"closed_loop", modesOf(result.analysis.closedLoop, result.problem.names, discrete)}};
 }
 
 }  // namespace lqr::app

@@ -34,7 +34,7 @@ void writeCsvReport(std::ostream& os, DesignResult const& result)
     // Gathered in pieces of 64 kB, so that the text is never whole in memory.
     constexpr std::size_t pieceSize = std::size_t{1} << 16;
     ClosedLoopResponse const& response = result.response;
-    std::string piece = responseHeader(result.plant.names) + "\n";
+    std::string piece = responseHeader(result.problem.names) + "\n";
     for (std::size_t s = 0; s < response.sampleCount(); ++s) {
         for (std::size_t c = 0; c < response.columnCount(); ++c) {
             if (c > 0) {

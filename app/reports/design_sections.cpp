@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <string>
+#include <variant>
+#include <vector>
 
+#include "app/reports/regulator_text.hpp"
 #include "app/text/value_text.hpp"
+#include "system/sampling.hpp"
 
 namespace lqr::app {
 
@@ -39,7 +43,40 @@ std::string complexText(Complex<double> const& z)
     return text;
 }
 
-void writeSampleTimeText(std::ostream& os, DiscreteResult const& d)
+// The sample time is long against a closed-loop pole s when |s| T exceeds this: fewer
+// than 20 samples in 2 pi / |s|, the least sampling rate for a loop of that speed in
+// the rule of thumb of G. F. Franklin, J. D. Powell and M. L. Workman, "Digital Control
+// of Dynamic Systems", 3rd ed. (1998), chapter 11 (20 to 40 times the bandwidth).
+constexpr double longSampleTimeLimit = 2.0 * 3.14159265358979323846 / 20.0;
+
+// The fastest closed-loop pole of a discrete design against its sample time.
+struct SampleTimeCheck {
+    // ln(z) / T of each closed-loop pole z (z = 0 gives a real part of minus
+    // infinity).
+    Matrix<Complex<double>> continuousPoles{0, 0};
+    // The pole of largest |s| and |s| T.
+    Complex<double> fastestPole;
+    double fastestPoleTimesSampleTime = 0.0;
+
+    bool sampleTimeIsLong() const { return !(fastestPoleTimesSampleTime <= longSampleTimeLimit); }
+};
+
+SampleTimeCheck sampleTimeCheck(Regulator const& regulator, double const T)
+{
+    SampleTimeCheck check;
+    check.continuousPoles = continuousEquivalents(regulator.closedLoopPoles(), T);
+    for (int k = 0; k < static_cast<int>(check.continuousPoles.rowCount()); ++k) {
+        Complex<double> const s = check.continuousPoles(k, 0);
+        double const speed = std::hypot(s.re, s.im) * T;
+        if (k == 0 || speed > check.fastestPoleTimesSampleTime) {
+            check.fastestPole = s;
+            check.fastestPoleTimesSampleTime = speed;
+        }
+    }
+    return check;
+}
+
+void writeSampleTimeText(std::ostream& os, SampleTimeCheck const& d)
 {
     os << "sample time: the fastest closed-loop pole s = " << complexText(d.fastestPole)
        << " has |s| T = " << sixDigits(d.fastestPoleTimesSampleTime);
@@ -53,31 +90,48 @@ void writeSampleTimeText(std::ostream& os, DiscreteResult const& d)
     os << std::endl;
 }
 
+Json valuesOf(std::vector<Complex<double>> const& eigenvalues)
+{
+    Json values = Json::array();
+    for (Complex<double> const& lambda : eigenvalues) {
+        values.push_back(complexOf(lambda));
+    }
+    return values;
+}
+
 }  // namespace
 
-void writeDiscreteRegulatorText(std::ostream& os, DiscreteResult const& discrete)
+void writeRegulatorSection(std::ostream& os, DesignResult const& result)
 {
-    os << "P:" << discrete.design.P << std::endl;
-    os << "F:" << discrete.design.F << std::endl;
+    Regulator const& regulator = *result.regulator;
+    if (auto const* continuous = std::get_if<RegulatorDesign>(&regulator.design)) {
+        writeRegulatorText(os, *continuous);
+        return;
+    }
+    os << "P:" << regulator.P() << std::endl;
+    os << "F:" << regulator.F() << std::endl;
 }
 
 void writeDesignText(std::ostream& os, DesignResult const& result)
 {
-    DesignProblem const& plant = result.plant;
-    if (!plant.usesDesignKeys()) {
+    DesignProblem const& problem = result.problem;
+    if (!problem.usesDesignKeys()) {
         return;
     }
-    if (!result.discrete) {
-        os << "design: continuous, method " << methodName(result.design.method) << std::endl;
-        if (plant.hasCrossWeight()) {
-            os << "N:" << plant.N << std::endl;
+    Regulator const& regulator = *result.regulator;
+    if (!regulator.isDiscrete()) {
+        os << "design: continuous, method " << regulator.method() << std::endl;
+        if (problem.hasCrossWeight()) {
+            os << "N:" << problem.N << std::endl;
         }
         return;
     }
-    DiscreteResult const& d = *result.discrete;
-    DiscreteDesignVerification const& v = d.design.verification;
-    os << "design: discrete, sample time " << sixDigits(d.sampleTime) << " s, cost "
-       << costName(d.cost) << ", method " << methodName(d.design.method) << std::endl;
+    DesignPlant const& d = result.plant;
+    double const T = d.system.sampleTime;
+    DiscreteDesignVerification const& v =
+        std::get<DiscreteRegulatorDesign>(regulator.design).verification;
+    os << "design: discrete, sample time " << sixDigits(T) << " s, cost " << costName(d.cost)
+       << ", method " << regulator.method() << std::endl;
     os << "verification: relative residual " << sixDigits(v.relativeResidual) << " (limit "
        << sixDigits(v.residualLimit) << "), gain residual " << sixDigits(v.gainResidual)
        << " (limit " << sixDigits(v.residualLimit) << "), symmetry " << sixDigits(v.symmetry)
@@ -85,85 +139,80 @@ void writeDesignText(std::ostream& os, DesignResult const& result)
        << sixDigits(v.spectralRadius) << " (below 1 - " << sixDigits(v.stabilityTolerance) << ")"
        << std::endl;
     if (d.discretised) {
-        os << "Ad:" << d.Ad << std::endl;
-        os << "Bd:" << d.Bd << std::endl;
+        os << "Ad:" << d.system.A << std::endl;
+        os << "Bd:" << d.system.B << std::endl;
         if (d.cost == DiscreteCost::sampled) {
-            os << "Qd:" << d.Q << std::endl;
-            os << "Rd:" << d.R << std::endl;
-            os << "Nd:" << d.N << std::endl;
+            os << "Qd:" << d.weights.Q << std::endl;
+            os << "Rd:" << d.weights.R << std::endl;
+            os << "Nd:" << d.weights.N << std::endl;
         }
     }
-    if (d.cost == DiscreteCost::perStep && d.N.rowCount() != 0) {
-        os << "N:" << d.N << std::endl;
+    if (d.cost == DiscreteCost::perStep && d.weights.N.rowCount() != 0) {
+        os << "N:" << d.weights.N << std::endl;
     }
+    SampleTimeCheck const check = sampleTimeCheck(regulator, T);
     os << "closed-loop poles z:" << v.closedLoopPoles << std::endl;
-    os << "closed-loop poles s = ln(z)/T:" << d.continuousPoles << std::endl;
-    writeSampleTimeText(os, d);
+    os << "closed-loop poles s = ln(z)/T:" << check.continuousPoles << std::endl;
+    writeSampleTimeText(os, check);
 }
 
-Json discreteVerificationOf(DiscreteRegulatorDesign const& design)
+void addRegulator(Json& json, DesignResult const& result)
 {
-    DiscreteDesignVerification const& v = design.verification;
-    return {{"method", methodName(design.method)},
-            {"relative_residual", v.relativeResidual},
-            {"residual_limit", v.residualLimit},
-            {"gain_residual", v.gainResidual},
-            {"symmetry", v.symmetry},
-            {"symmetry_limit", v.symmetryLimit},
-            {"spectral_radius", v.spectralRadius},
-            {"stability_tolerance", v.stabilityTolerance},
-            {"stable", v.stable()}};
-}
-
-void addDiscreteRegulator(Json& json, DiscreteResult const& discrete)
-{
-    DiscreteRegulatorDesign const& design = discrete.design;
-    DiscreteDesignVerification const& v = design.verification;
-    json["P"] = rowsOf(design.P);
-    json["F"] = rowsOf(design.F);
-    json["closed_loop_poles"] = complexColumnOf(v.closedLoopPoles);
+    Regulator const& regulator = *result.regulator;
+    json["P"] = rowsOf(regulator.P());
+    json["F"] = rowsOf(regulator.F());
+    json["closed_loop_poles"] = complexColumnOf(regulator.closedLoopPoles());
+    if (auto const* continuous = std::get_if<RegulatorDesign>(&regulator.design)) {
+        json["hamiltonian_eigenvalues"] = valuesOf(continuous->hamiltonianEigenvalues);
+        json["verification"] = verificationOf(regulator);
+        return;
+    }
+    SampleTimeCheck const check = sampleTimeCheck(regulator, result.plant.system.sampleTime);
     Json poles = Json::array();
-    for (int k = 0; k < static_cast<int>(discrete.continuousPoles.rowCount()); ++k) {
-        poles.push_back(complexOrInfinity(discrete.continuousPoles(k, 0)));
+    for (int k = 0; k < static_cast<int>(check.continuousPoles.rowCount()); ++k) {
+        poles.push_back(complexOrInfinity(check.continuousPoles(k, 0)));
     }
     json["closed_loop_poles_s"] = std::move(poles);
-    json["verification"] = discreteVerificationOf(design);
+    json["verification"] = verificationOf(regulator);
 }
 
 void addDesign(Json& json, DesignResult const& result)
 {
-    DesignProblem const& plant = result.plant;
-    if (!plant.usesDesignKeys()) {
+    DesignProblem const& problem = result.problem;
+    if (!problem.usesDesignKeys()) {
         return;
     }
     Json design = Json::object();
-    if (!result.discrete) {
+    Regulator const& regulator = *result.regulator;
+    if (!regulator.isDiscrete()) {
         design["time"] = "continuous";
-        if (plant.hasCrossWeight()) {
-            design["N"] = rowsOf(plant.N);
+        if (problem.hasCrossWeight()) {
+            design["N"] = rowsOf(problem.N);
         }
         json["design"] = std::move(design);
         return;
     }
-    DiscreteResult const& d = *result.discrete;
+    DesignPlant const& d = result.plant;
+    double const T = d.system.sampleTime;
     design["time"] = "discrete";
-    design["sample_time"] = d.sampleTime;
+    design["sample_time"] = T;
     design["cost"] = costName(d.cost);
-    if (d.N.rowCount() != 0) {
-        design["N"] = rowsOf(d.N);
+    if (d.weights.N.rowCount() != 0) {
+        design["N"] = rowsOf(d.weights.N);
     }
     if (d.discretised) {
-        Json discretised = {{"A", rowsOf(d.Ad)}, {"B", rowsOf(d.Bd)}};
+        Json discretised = {{"A", rowsOf(d.system.A)}, {"B", rowsOf(d.system.B)}};
         if (d.cost == DiscreteCost::sampled) {
-            discretised["Q"] = rowsOf(d.Q);
-            discretised["R"] = rowsOf(d.R);
+            discretised["Q"] = rowsOf(d.weights.Q);
+            discretised["R"] = rowsOf(d.weights.R);
         }
         design["discretised"] = std::move(discretised);
     }
-    design["fastest_closed_loop_pole_s"] = complexOrInfinity(d.fastestPole);
-    design["fastest_pole_times_sample_time"] = numberOrInfinity(d.fastestPoleTimesSampleTime);
+    SampleTimeCheck const check = sampleTimeCheck(regulator, T);
+    design["fastest_closed_loop_pole_s"] = complexOrInfinity(check.fastestPole);
+    design["fastest_pole_times_sample_time"] = numberOrInfinity(check.fastestPoleTimesSampleTime);
     design["long_sample_time_limit"] = longSampleTimeLimit;
-    design["sample_time_long"] = d.sampleTimeIsLong();
+    design["sample_time_long"] = check.sampleTimeIsLong();
     json["design"] = std::move(design);
 }
 

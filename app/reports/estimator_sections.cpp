@@ -28,10 +28,10 @@ void writeEstimatorSection(std::ostream& os, DesignResult const& result)
     SeparationCheck const& separation = result.estimator->separation;
     os << "estimator: " << (design.discrete ? discreteForm : continuousForm)
        << "; by the dual regulator design, " << design.method << std::endl;
-    os << "measured:" << result.plant.estimator->Cm << std::endl;
+    os << "measured:" << result.problem.estimator->Cm << std::endl;
     os << "measurements: ";
-    for (std::size_t k = 0; k < result.plant.names.measurements.size(); ++k) {
-        os << (k == 0 ? "" : ", ") << result.plant.names.measurements[k];
+    for (std::size_t k = 0; k < result.problem.names.measurements.size(); ++k) {
+        os << (k == 0 ? "" : ", ") << result.problem.names.measurements[k];
     }
     os << std::endl;
     os << "L:" << design.L << std::endl;
@@ -63,7 +63,7 @@ void addEstimator(Json& json, DesignResult const& result)
     if (!result.estimator) {
         return;
     }
-    EstimatorProblem const& problem = *result.plant.estimator;
+    EstimatorProblem const& problem = *result.problem.estimator;
     EstimatorDesign const& design = result.estimator->design;
     EstimatorVerification const& v = design.verification;
     SeparationCheck const& separation = result.estimator->separation;

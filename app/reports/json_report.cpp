@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 #include <utility>
+#include <variant>
 #include <vector>
 
 #include "app/reports/analysis_sections.hpp"
@@ -18,18 +19,9 @@ namespace lqr::app {
 
 namespace {
 
-Json valuesOf(std::vector<Complex<double>> const& eigenvalues)
-{
-    Json values = Json::array();
-    for (Complex<double> const& lambda : eigenvalues) {
-        values.push_back(complexOf(lambda));
-    }
-    return values;
-}
-
 void addNames(Json& json, DesignResult const& result)
 {
-    Names const& names = result.plant.names;
+    Names const& names = result.problem.names;
     json["names"] = {
         {"states", names.states}, {"inputs", names.inputs}, {"outputs", names.outputs}};
     if (!names.estimates.empty()) {
@@ -40,24 +32,10 @@ void addNames(Json& json, DesignResult const& result)
     }
 }
 
-void addRegulator(Json& json, DesignResult const& result)
-{
-    if (result.discrete) {
-        addDiscreteRegulator(json, *result.discrete);
-        return;
-    }
-    RegulatorDesign const& design = result.design;
-    json["P"] = rowsOf(design.P);
-    json["F"] = rowsOf(design.F);
-    json["closed_loop_poles"] = complexColumnOf(design.verification.closedLoopPoles);
-    json["hamiltonian_eigenvalues"] = valuesOf(design.hamiltonianEigenvalues);
-    json["verification"] = verificationOf(design);
-}
-
 void addSimulation(Json& json, DesignResult const& result)
 {
-    json["simulation"] = {{"step", result.plant.step},
-                          {"duration", result.plant.duration},
+    json["simulation"] = {{"step", result.problem.step},
+                          {"duration", result.problem.duration},
                           {"samples", result.response.sampleCount()}};
 }
 
@@ -66,7 +44,7 @@ void addMeasures(Json& json, DesignResult const& result)
     ClosedLoopResponse const& response = result.response;
     Json measures = Json::array();
     for (std::size_t k = 0; k < response.measures.size(); ++k) {
-        measures.push_back({{"output", result.plant.names.outputs[k]},
+        measures.push_back({{"output", result.problem.names.outputs[k]},
                             {"overshoot", response.measures[k].overshoot()},
                             {"steady_state", ResponseMeasures::steadyState},
                             {"settling_time", response.measures[k].settlingTime()}});
@@ -157,7 +135,7 @@ void writePiece(std::ostream& os, std::string& piece)
 void writeResponse(std::ostream& os, std::string& piece, DesignResult const& result)
 {
     ClosedLoopResponse const& response = result.response;
-    std::vector<std::string const*> const names = columnNames(result.plant.names);
+    std::vector<std::string const*> const names = columnNames(result.problem.names);
     piece += "  \"response\": {\n";
     for (std::size_t c = 0; c < response.columnCount(); ++c) {
         piece += c == 0 ? "" : ",\n";
@@ -207,6 +185,25 @@ Json verificationOf(RegulatorDesign const& design)
         json["accuracy_note"] = note;
     }
     return json;
+}
+
+Json verificationOf(DiscreteRegulatorDesign const& design)
+{
+    DiscreteDesignVerification const& v = design.verification;
+    return {{"method", methodName(design.method)},
+            {"relative_residual", v.relativeResidual},
+            {"residual_limit", v.residualLimit},
+            {"gain_residual", v.gainResidual},
+            {"symmetry", v.symmetry},
+            {"symmetry_limit", v.symmetryLimit},
+            {"spectral_radius", v.spectralRadius},
+            {"stability_tolerance", v.stabilityTolerance},
+            {"stable", v.stable()}};
+}
+
+Json verificationOf(Regulator const& regulator)
+{
+    return std::visit([](auto const& design) { return verificationOf(design); }, regulator.design);
 }
 
 Json complexOf(Complex<double> const& c)

@@ -24,8 +24,11 @@ using JsonSection = void (*)(Json& json, DesignResult const& result);
 // The matrix as an array of rows.
 Json rowsOf(Matrix<double> const& M);
 // The verification figures of a regulator design: method, residual,
-// symmetry, spectral abscissa, their limits and whether it is stable.
+// symmetry, spectral abscissa (discrete: the gain residual and the spectral
+// radius), their limits and whether it is stable.
 Json verificationOf(RegulatorDesign const& design);
+Json verificationOf(DiscreteRegulatorDesign const& design);
+Json verificationOf(Regulator const& regulator);
 // A complex number as [re, im].
 Json complexOf(Complex<double> const& c);
 // An n x 1 complex vector as an array of [re, im].

@@ -13,19 +13,10 @@ namespace lqr::app {
 
 namespace {
 
-void writeRegulatorSection(std::ostream& os, DesignResult const& result)
-{
-    if (result.discrete) {
-        writeDiscreteRegulatorText(os, *result.discrete);
-        return;
-    }
-    app::writeRegulatorText(os, result.design);
-}
-
 void writeResponseSection(std::ostream& os, DesignResult const& result)
 {
     ClosedLoopResponse const& response = result.response;
-    os << responseHeader(result.plant.names) << std::endl;
+    os << responseHeader(result.problem.names) << std::endl;
     for (std::size_t s = 0; s < response.sampleCount(); ++s) {
         CsvLine line(os);
         for (std::size_t c = 0; c < response.columnCount(); ++c) {
@@ -40,7 +31,7 @@ void writeMeasuresSection(std::ostream& os, DesignResult const& result)
     ClosedLoopResponse const& response = result.response;
     os << "output,overshoot,steady_state,settling_time" << std::endl;
     for (std::size_t k = 0; k < response.measures.size(); ++k) {
-        os << result.plant.names.outputs[k] << ",";
+        os << result.problem.names.outputs[k] << ",";
         CsvLine line(os);
         line.add(response.measures[k].overshoot());
         line.add(ResponseMeasures::steadyState);

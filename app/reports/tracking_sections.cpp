@@ -1,11 +1,10 @@
 #include "app/reports/tracking_sections.hpp"
 
-#include "app/reports/design_sections.hpp"
-
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
+#include <variant>
 
 namespace lqr::app {
 
@@ -30,8 +29,8 @@ Json measureOf(std::optional<double> const& value)
 // action) then the references, one each per output.
 Json columnsOf(DesignResult const& result)
 {
-    std::vector<std::string> const& extra = result.plant.names.extraColumns;
-    std::size_t const p = result.plant.names.outputs.size();
+    std::vector<std::string> const& extra = result.problem.names.extraColumns;
+    std::size_t const p = result.problem.names.outputs.size();
     std::size_t const integrators = extra.size() - p;
     return {
         {"integrators",
@@ -49,26 +48,27 @@ void writeTrackingText(std::ostream& os, DesignResult const& result)
         return;
     }
     TrackingResult const& t = *result.tracking;
-    os << "tracking:" << (t.integral ? "integral action" : "reference gain") << std::endl;
-    os << "reference:" << t.reference << std::endl;
+    TrackingProblem const& problem = *result.problem.tracking;
+    os << "tracking:" << (problem.integral ? "integral action" : "reference gain") << std::endl;
+    os << "reference:" << problem.reference << std::endl;
     if (t.integralAction) {
-        IntegralActionDesign const& d = *t.integralAction;
+        IntegralAction const& d = *t.integralAction;
         os << "Kx:" << d.Kx << std::endl;
         os << "Ki:" << d.Ki << std::endl;
-        os << "poles:" << t.poles << std::endl;
-        os << "verification: " << methodName(d.augmented.method) << ", relative residual "
-           << d.augmented.verification.relativeResidual << ", symmetry "
-           << d.augmented.verification.symmetry << ", spectral abscissa "
-           << d.augmented.verification.spectralAbscissa << std::endl;
-    } else if (t.discreteIntegralAction) {
-        DiscreteIntegralActionDesign const& d = *t.discreteIntegralAction;
-        DiscreteDesignVerification const& v = d.augmented.verification;
-        os << "Kx:" << d.Kx << std::endl;
-        os << "Ki:" << d.Ki << std::endl;
-        os << "poles z:" << t.poles << std::endl;
-        os << "verification: " << methodName(d.augmented.method) << ", relative residual "
-           << v.relativeResidual << ", gain residual " << v.gainResidual << ", symmetry "
-           << v.symmetry << ", spectral radius " << v.spectralRadius << std::endl;
+        if (auto const* discrete = std::get_if<DiscreteRegulatorDesign>(&d.augmented.design)) {
+            DiscreteDesignVerification const& v = discrete->verification;
+            os << "poles z:" << t.poles << std::endl;
+            os << "verification: " << d.augmented.method() << ", relative residual "
+               << v.relativeResidual << ", gain residual " << v.gainResidual << ", symmetry "
+               << v.symmetry << ", spectral radius " << v.spectralRadius << std::endl;
+        } else {
+            DesignVerification const& v =
+                std::get<RegulatorDesign>(d.augmented.design).verification;
+            os << "poles:" << t.poles << std::endl;
+            os << "verification: " << d.augmented.method() << ", relative residual "
+               << v.relativeResidual << ", symmetry " << v.symmetry << ", spectral abscissa "
+               << v.spectralAbscissa << std::endl;
+        }
     } else {
         ReferenceGain const& g = *t.referenceGain;
         os << "Nbar:" << g.Nbar << std::endl;
@@ -83,7 +83,7 @@ void writeStepInfoText(std::ostream& os, DesignResult const& result)
         return;
     }
     TrackingResult const& t = *result.tracking;
-    std::vector<std::string> const& outputs = result.plant.names.outputs;
+    std::vector<std::string> const& outputs = result.problem.names.outputs;
     os << "output,rise_time,settling_time,threshold,overshoot_percent,undershoot_percent,peak,"
           "peak_time,steady_state,steady_state_error"
        << std::endl;
@@ -119,28 +119,24 @@ void addTracking(Json& json, DesignResult const& result)
         return;
     }
     TrackingResult const& t = *result.tracking;
+    TrackingProblem const& problem = *result.problem.tracking;
     Json tracking = Json::object();
     Json reference = Json::array();
-    for (std::uint32_t k = 0; k < t.reference.rowCount(); ++k) {
-        reference.push_back(t.reference(static_cast<int>(k), 0));
+    for (std::uint32_t k = 0; k < problem.reference.rowCount(); ++k) {
+        reference.push_back(problem.reference(static_cast<int>(k), 0));
     }
     tracking["reference"] = std::move(reference);
-    tracking["integral"] = t.integral;
-    // Integral action, continuous or discrete: the same keys, the
-    // verification in the design's own sense of time.
-    auto const addIntegralAction = [&](auto const& d, Json verification) {
-        tracking["Qi"] = rowsOf(result.plant.tracking->Qi);
+    tracking["integral"] = problem.integral;
+    if (t.integralAction) {
+        // Integral action, continuous or discrete: the same keys, the
+        // verification in the design's own sense of time.
+        IntegralAction const& d = *t.integralAction;
+        tracking["Qi"] = rowsOf(problem.Qi);
         tracking["Kx"] = rowsOf(d.Kx);
         tracking["Ki"] = rowsOf(d.Ki);
-        tracking["P"] = rowsOf(d.augmented.P);
+        tracking["P"] = rowsOf(d.augmented.P());
         tracking["poles"] = complexColumnOf(t.poles);
-        tracking["verification"] = std::move(verification);
-    };
-    if (t.integralAction) {
-        addIntegralAction(*t.integralAction, verificationOf(t.integralAction->augmented));
-    } else if (t.discreteIntegralAction) {
-        addIntegralAction(*t.discreteIntegralAction,
-                          discreteVerificationOf(t.discreteIntegralAction->augmented));
+        tracking["verification"] = verificationOf(d.augmented);
     } else {
         ReferenceGain const& g = *t.referenceGain;
         tracking["Nbar"] = rowsOf(g.Nbar);
@@ -162,7 +158,7 @@ void addStepInfo(Json& json, DesignResult const& result)
     Json infos = Json::array();
     for (std::size_t k = 0; k < t.stepInfo.size(); ++k) {
         StepInfo const& s = t.stepInfo[k];
-        Json info = {{"output", result.plant.names.outputs[k]},
+        Json info = {{"output", result.problem.names.outputs[k]},
                      {"rise_time", measureOf(s.riseTime)},
                      {"settling_time", measureOf(s.settlingTime)},
                      {"threshold", s.settlingThreshold},

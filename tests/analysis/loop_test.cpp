@@ -19,6 +19,7 @@
 #include "matrix/matrix.hpp"
 #include "support/matrix_test_support.hpp"
 #include "support/random_matrices.hpp"
+#include "system/closed_loop.hpp"
 
 namespace {
 
@@ -207,7 +208,7 @@ TEST(BilinearImage, IsTheDiscreteResponseOnTheUnitCircle)
 // system: -Kc P with the controller of inputs (y_m; y), states [xh; xi],
 //   Kc = ([A - B Kx - L Cm, -B Ki; 0, Aii], [L, 0; 0, Bi_y], -[Kx Ki], 0),
 // Aii = 0 and Bi_y = -1 (discrete 1 and -T), and P = (A, B, [Cm; C], [0; D]).
-TEST(IntegralObserverLoop, HasTheDesignPolesAndIsTheControllerInSeriesWithThePlant)
+TEST(LoopAtInput, OfTheIntegralObserverLawHasTheDesignPolesAndIsTheControllerInSeriesWithThePlant)
 {
     struct Case {
         char const* name;
@@ -249,20 +250,13 @@ TEST(IntegralObserverLoop, HasTheDesignPolesAndIsTheControllerInSeriesWithThePla
     for (Case const& c : cases) {
         bool const discrete = c.T > 0.0;
         double const Aii = discrete ? 1.0 : 0.0;
-        double const Bi = discrete ? -c.T : -1.0;
-        Matrix<double> Aa(3, 3);
-        Matrix<double> Ba(3, 1);
-        for (int i = 0; i < 2; ++i) {
-            for (int j = 0; j < 2; ++j) {
-                Aa(i, j) = c.A(i, j);
-            }
-            Ba(i, 0) = c.B(i, 0);
-            Aa(2, i) = Bi * C(0, i);
-        }
-        Aa(2, 2) = Aii;
-        Ba(2, 0) = Bi * D;
-        Matrix<double> const Kz = lqr::test::matrixOf<double>(1, 3, {Kx(0, 0), Kx(0, 1), Ki});
-        LoopRealisation const L = lqr::integralObserverLoop(Aa, Ba, Cm, Kz, c.L, c.T);
+        lqr::ControlLaw law;
+        law.Kx = Kx;
+        law.Ki = lqr::test::matrixOf<double>(1, 1, {Ki});
+        law.estimator = lqr::EstimatorModel{c.A, c.B, Cm, c.L};
+        law.sampleTime = c.T;
+        LoopRealisation const L = lqr::loopAtInput(
+            lqr::stateSpace(c.A, c.B, C, lqr::test::matrixOf<double>(1, 1, {D}), c.T), law);
 
         std::vector<Cplx> const closed = lqr::eigenvaluesOf(lqr::closedLoopMatrix(L));
         ASSERT_EQ(closed.size(), c.poles.size()) << c.name;

@@ -20,6 +20,7 @@
 #include "design/regulator.hpp"
 #include "matrix/matrix.hpp"
 #include "support/random_matrices.hpp"
+#include "system/closed_loop.hpp"
 
 namespace {
 
@@ -320,7 +321,11 @@ TEST(LoopMargins, ObserverLoopOfDoylesExampleHasNoGuaranteedMargins)
         double const f = 2.0 + std::sqrt(4.0 + weight);
         Matrix<double> const F = fromRows({{f, f}});
         Matrix<double> const K = fromRows({{f}, {f}});
-        LoopRealisation const L = lqr::observerLoop(A, B, Cm, F, K);
+        lqr::ControlLaw law;
+        law.Kx = F;
+        law.estimator = lqr::EstimatorModel{A, B, Cm, K};
+        LoopRealisation const L = lqr::loopAtInput(
+            lqr::stateSpace(A, B, Matrix<double>(0, 2), Matrix<double>(0, 0)), law);
         // The closed loop's poles: those of A - B F and of A - K Cm, both
         // the roots of s^2 + (f - 2) s + 1, a fourfold pole at q = 0, whose
         // computed values scatter by eps^(1/4).

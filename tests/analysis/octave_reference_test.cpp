@@ -82,8 +82,8 @@ std::vector<Case> cases()
     for (char const* file : {"aircraft_discrete_10ms", "aircraft_discrete_100ms"}) {
         lqr::app::DesignResult const r = lqr::app::designAndRun(
             lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + file + ".toml"));
-        result.push_back(
-            {file, r.discrete->Ad, r.discrete->Bd, r.discrete->design.F, r.discrete->sampleTime});
+        result.push_back({file, r.plant.system.A, r.plant.system.B, r.regulator->F(),
+                          r.plant.system.sampleTime});
     }
     // The double integrator sampled at T = 1 s, a gain that puts both poles
     // at |z| = 0.5.

@@ -65,7 +65,7 @@ TEST(AnalysisReport, TextModesListTheOpenThenTheClosedLoop)
     std::ostringstream expected;
     expected << "closed," << slowest.pole << "," << slowest.wn << "," << slowest.zeta << ","
              << slowest.timeConstant << ","
-             << result.plant.names.states[slowest.dominantStates[0].state] << " "
+             << result.problem.names.states[slowest.dominantStates[0].state] << " "
              << slowest.dominantStates[0].share;
     EXPECT_EQ(lines[6].substr(0, expected.str().size()), expected.str());
     for (std::size_t k = 2; k < 10; ++k) {
@@ -108,7 +108,7 @@ TEST(AnalysisReport, JsonHoldsTheFiguresWithInfinitiesAsStrings)
             EXPECT_EQ(list[k]["time_constant"].get<double>(), modes[k].timeConstant);
             ASSERT_EQ(list[k]["dominant_states"].size(), modes[k].dominantStates.size());
             EXPECT_EQ(list[k]["dominant_states"][0]["state"],
-                      result.plant.names.states[modes[k].dominantStates[0].state]);
+                      result.problem.names.states[modes[k].dominantStates[0].state]);
             EXPECT_EQ(list[k]["dominance"], "participation");
         }
     }
@@ -131,7 +131,8 @@ TEST(AnalysisReport, JsonOfADiscreteDesignGivesThePolesAndTheirLogarithms)
     B(1, 0) = 1.0;
     F(0, 0) = 0.3;
     F(0, 1) = 0.9;
-    result.analysis = lqr::app::analyseDesign(A, B, F, 1.0);
+    lqr::StateSpace const L = lqr::stateFeedbackLoop(A, B, F, 1.0);
+    result.analysis = lqr::app::analyseLoop(lqr::closedLoopMatrix(L), L);
     Json const json = Json::parse(lqr::app::jsonReport(result));
     Json const& closed = json["modes"]["closed_loop"];
     ASSERT_EQ(closed.size(), 2u);
@@ -174,7 +175,7 @@ TEST(AnalysisReport, IntegralActionAnalysesTheLoopWithItsIntegrators)
     }
     Json const json = Json::parse(lqr::app::jsonReport(result));
     EXPECT_EQ(json["modes"]["open_loop"][0]["dominant_states"][0]["state"],
-              "xi(" + result.plant.names.outputs[0] + ")");
+              "xi(" + result.problem.names.outputs[0] + ")");
 }
 
 }  // namespace

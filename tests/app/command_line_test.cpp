@@ -204,13 +204,13 @@ TEST_F(CommandLine, FailedDesignGivesStatusOneAndNothingElse)
 }
 
 // A run the program cannot trust ends like a failed design: status 1, the
-// reason, nothing written. The double integrator with fast loops, and
-// numbers beyond the range of doubles.
+// reason, nothing written: numbers beyond the range of doubles. A fast loop
+// is no such run: the run is exact at any step.
 TEST_F(CommandLine, RunsThatWouldNotBeFiniteGiveStatusOneAndNothingElse)
 {
     std::string const doubleIntegrator =
         "[plant]\nA = [[0, 1], [0, 0]]\nB = [[0], [1]]\nC = [[1, 0]]\n"
-        "[weights]\nQ = [[1, 0], [0, 0]]\nR = [[1e-12]]\n"
+        "[weights]\nQ = [[1, 0], [0, 0]]\nR = [[1]]\n"
         "[simulation]\nx0 = [1.0, 0.0]\nstep = 0.01\nduration = 10.0\n";
     struct Case {
         char const* name;
@@ -218,15 +218,8 @@ TEST_F(CommandLine, RunsThatWouldNotBeFiniteGiveStatusOneAndNothingElse)
         std::string message;
     };
     Case const cases[] = {
-        // Poles -707 +- 707i: |step * pole| = 10, far outside RK4's region.
-        {"fast loop", doubleIntegrator,
-         "the step 0.01 s is too long for this closed loop: one step of the run multiplies the "
-         "state by up to 61.5"},
-        {"huge entry of A", lqr::test::edited(doubleIntegrator, "A = [[0, 1]", "A = [[0, 9.2e18]"),
-         "the step 0.01 s is too long for this closed loop"},
         {"huge initial state",
-         lqr::test::edited(lqr::test::edited(doubleIntegrator, "R = [[1e-12]]", "R = [[1]]"),
-                           "x0 = [1.0, 0.0]", "x0 = [1e308, 1e308]"),
+         lqr::test::edited(doubleIntegrator, "x0 = [1.0, 0.0]", "x0 = [1e308, 1e308]"),
          "the response is not finite at t = 0.01 s"},
     };
     write("result.json", "the result of an earlier run\n");

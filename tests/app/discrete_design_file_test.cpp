@@ -7,9 +7,11 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include "app/bad_design_file_cases.hpp"
 #include "app/design_file/design_file.hpp"
@@ -136,18 +138,21 @@ TEST(DiscretePlantFile, ADiscretePlantIsDesignedAndRunAtItsSampleTime)
     EXPECT_EQ(plant.step, 0.01);
     EXPECT_EQ(plant.sampleCount, parseDesignFile(validPlant, "v.toml").sampleCount);
     DesignResult const result = lqr::app::designAndRun(plant);
-    ASSERT_TRUE(result.discrete);
+    ASSERT_TRUE(result.regulator->isDiscrete());
     lqr::DiscreteRegulatorDesign const expected =
         lqr::designDiscreteRegulator(plant.A, plant.B, plant.Q, plant.R);
-    EXPECT_EQ(elementsOf(result.discrete->design.F), elementsOf(expected.F));
-    EXPECT_FALSE(result.discrete->discretised);
-    // The first sample: x1 = A x0 + B u0 with u0 = -F x0, x0 = (1, 0).
+    EXPECT_EQ(elementsOf(result.regulator->F()), elementsOf(expected.F));
+    EXPECT_FALSE(result.plant.discretised);
+    // The first sample: x1 = A x0 + B u0 with u0 = -F x0, x0 = (1, 0), and
+    // the input the law gives there, u1 = -F x1.
     Matrix<double> const& F = expected.F;
     double const u0 = -F(0, 0);
+    double const x1 = -0.02 + 2.0 * u0;
+    double const u1 = -(F(0, 0) * -10.0 + F(0, 1) * x1);
     lqr::ClosedLoopResponse const& run = result.response;
     EXPECT_TRUE(lqr::test::valuesNear(
         {run.value(0, 0), run.value(0, 1), run.value(0, 2), run.value(0, 3), run.value(0, 4)},
-        {0.01, -10.0, -0.02 + 2.0 * u0, u0, -10.0}, 1e-15));
+        {0.01, -10.0, x1, u1, -10.0}, 1e-13));
 }
 
 TEST(DiscretePlantFile, AContinuousPlantIsSampledWithTheCostItAsksFor)
@@ -159,8 +164,8 @@ TEST(DiscretePlantFile, AContinuousPlantIsSampledWithTheCostItAsksFor)
                    "step = 0.01\n", ""),
             "s.toml");
         DesignResult const result = lqr::app::designAndRun(plant);
-        ASSERT_TRUE(result.discrete);
-        lqr::app::DiscreteResult const& d = *result.discrete;
+        ASSERT_TRUE(result.regulator->isDiscrete());
+        lqr::app::DesignPlant const& d = result.plant;
         EXPECT_TRUE(d.discretised);
         Matrix<double> Ad = lqr::zeroOrderHold(plant.A, plant.B, 0.01).Ad;
         Matrix<double> Q = plant.Q;
@@ -170,12 +175,14 @@ TEST(DiscretePlantFile, AContinuousPlantIsSampledWithTheCostItAsksFor)
             Ad = c.Ad;
             Q = c.Q;
         }
-        EXPECT_EQ(elementsOf(d.Ad), elementsOf(Ad));
-        EXPECT_EQ(elementsOf(d.Q), elementsOf(Q));
-        EXPECT_TRUE(d.design.verification.passes());
+        EXPECT_EQ(elementsOf(d.system.A), elementsOf(Ad));
+        EXPECT_EQ(elementsOf(d.weights.Q), elementsOf(Q));
+        EXPECT_TRUE(
+            std::get<lqr::DiscreteRegulatorDesign>(result.regulator->design).verification.passes());
         // The fastest closed-loop pole, ln(z) / T near -9.8, has |s| T near 0.1: the
         // sample time is short against it.
-        EXPECT_FALSE(d.sampleTimeIsLong());
+        EXPECT_FALSE(
+            nlohmann::json::parse(lqr::app::jsonReport(result))["design"]["sample_time_long"]);
     }
 }
 
@@ -185,15 +192,15 @@ TEST(DiscretePlantFile, TheContinuousDesignWithNSolvesTheEquationWithTheCrossTer
     DesignProblem const plant =
         parseDesignFile(edited("R = [[1.0]]", "R = [[1.0]]\nN = [[3.0], [0.0]]"), "n.toml");
     DesignResult const result = lqr::app::designAndRun(plant);
-    EXPECT_FALSE(result.discrete);
-    Matrix<double> const& P = result.design.P;
+    EXPECT_FALSE(result.regulator->isDiscrete());
+    Matrix<double> const& P = result.regulator->P();
     Matrix<double> const S = lqr::sum(P * plant.B, plant.N);  // PB + N, R = 1
     Matrix<double> const residual = lqr::sum(
         lqr::sum(lqr::sum(plant.A.transpose() * P, P * plant.A), lqr::negated(S * S.transpose())),
         plant.Q);
     EXPECT_LT(lqr::frobeniusNorm(residual), 1e-10 * lqr::frobeniusNorm(plant.Q));
     EXPECT_TRUE(
-        lqr::test::valuesNear(elementsOf(result.design.F), elementsOf(S.transpose()), 1e-12));
+        lqr::test::valuesNear(elementsOf(result.regulator->F()), elementsOf(S.transpose()), 1e-12));
 }
 
 TEST(DiscretePlantFile, TheReportsCarryTheDiscreteResults)

@@ -40,7 +40,7 @@ std::string const aircraft =
 
 std::vector<double> augmentedGain(DesignResult const& result)
 {
-    return elementsOf(result.tracking->discreteIntegralAction->augmented.F);
+    return elementsOf(result.tracking->integralAction->augmented.F());
 }
 
 struct DiscreteFileCase {
@@ -60,11 +60,13 @@ TEST_P(DiscreteTrackingFile, DesignsTheAugmentedSampledPlantAndRunsItsSampledLoo
     DiscreteFileCase const& c = GetParam();
     DesignResult const result = designAndRun(
         parseDesignFile(aircraft + c.design + "[simulation]\nduration = 30.0\n", "plant.toml"));
-    ASSERT_TRUE(result.discrete.has_value());
+    ASSERT_TRUE(result.regulator->isDiscrete());
     ASSERT_TRUE(result.tracking.has_value());
-    ASSERT_TRUE(result.tracking->discreteIntegralAction.has_value());
+    ASSERT_TRUE(result.tracking->integralAction.has_value());
     EXPECT_TRUE(valuesNear(augmentedGain(result), c.reference, 1e-7, 0.0));
-    EXPECT_TRUE(result.tracking->discreteIntegralAction->augmented.verification.passes());
+    EXPECT_TRUE(
+        std::get<lqr::DiscreteRegulatorDesign>(result.tracking->integralAction->augmented.design)
+            .verification.passes());
 
     // One sample per period from t = 0, the columns t, x, u, y, xi, r.
     lqr::ClosedLoopResponse const& run = result.response;
@@ -133,8 +135,8 @@ TEST_P(ReferenceGainFile, HoldsTheOutputAtTheReference)
     double const u = run.value(last, 2);
     double const y = run.value(last, 3);
     EXPECT_NEAR(y, 0.5, 1e-9);
-    double const d = result.plant.D.rowCount() == 0 ? 0.0 : result.plant.D(0, 0);
-    EXPECT_NEAR(y, result.plant.C(0, 0) * x + d * u, 1e-15);
+    double const d = result.problem.D.rowCount() == 0 ? 0.0 : result.problem.D(0, 0);
+    EXPECT_NEAR(y, result.problem.C(0, 0) * x + d * u, 1e-15);
     EXPECT_NEAR(result.tracking->stepInfo[0].steadyStateError, 0.0, 1e-9);
 }
 
@@ -185,7 +187,7 @@ TEST(ContinuousTrackingFile, PassesTheCrossWeightAndTheFeedthroughToTheAugmented
     DesignResult const result = designAndRun(parseDesignFile(text, "plant.toml"));
     ASSERT_TRUE(result.tracking && result.tracking->integralAction);
     EXPECT_TRUE(
-        valuesNear(elementsOf(result.tracking->integralAction->augmented.F),
+        valuesNear(elementsOf(result.tracking->integralAction->augmented.F()),
                    {1.1396693997945382, 1.6529769648989678, 2.143768329121599, -1.1298813709830016,
                     -1.3723380861009329, 0.597056496834759, 0.511143579298587, -0.7721860270057989,
                     -0.8221323700438135, 0.415041668369406},

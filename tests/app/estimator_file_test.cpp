@@ -59,7 +59,7 @@ TEST(EstimatorFile, AircraftExampleRunsTheBuiltInRegulatorOnTheEstimate)
         lqr::aircraft::systemMatrix(), lqr::aircraft::inputMatrix(),
         lqr::aircraft::stateWeight(lqr::aircraft::outputMatrix(), lqr::aircraft::outputWeight()),
         lqr::aircraft::inputWeight());
-    EXPECT_EQ(elementsOf(result.design.F), elementsOf(builtIn.F));
+    EXPECT_EQ(elementsOf(result.regulator->F()), elementsOf(builtIn.F));
     ASSERT_TRUE(result.estimator.has_value());
     EXPECT_TRUE(result.estimator->design.verification.passes());
     EXPECT_TRUE(result.estimator->separation.holds());
@@ -79,8 +79,15 @@ TEST(EstimatorFile, AircraftExampleRunsTheBuiltInRegulatorOnTheEstimate)
     }
     EXPECT_EQ(rises, 0);
     EXPECT_LT(previous, 1e-3 * first);
-    // The input is -F xh: at the first sample the estimate is still zero.
-    EXPECT_EQ(run.value(0, 9), 0.0);
+    // The input at every sample is the law at that sample's estimate, -F xh.
+    lqr::Matrix<double> const& F = result.regulator->F();
+    for (std::size_t s : {std::size_t{0}, run.sampleCount() / 2}) {
+        double u = 0.0;
+        for (std::uint32_t i = 0; i < 4; ++i) {
+            u -= F(0, static_cast<int>(i)) * run.value(s, 5 + i);
+        }
+        EXPECT_NEAR(run.value(s, 9), u, 1e-12 * (1.0 + std::fabs(u))) << "sample " << s;
+    }
 }
 
 TEST(EstimatorFile, EstimatesFollowTheStatesInEveryFormat)
@@ -193,7 +200,7 @@ TEST(EstimatorFile, DiscreteDesignGetsTheDiscreteEstimatorAndTheSampledLoop)
         "Rn = [[1e-4, 0], [0, 1e-4]]\n";
     DesignResult const result =
         lqr::app::designAndRun(lqr::app::parseDesignFile(text, "aircraft_dlqg.toml"));
-    ASSERT_TRUE(result.discrete.has_value());
+    ASSERT_TRUE(result.regulator->isDiscrete());
     ASSERT_TRUE(result.estimator.has_value());
     lqr::EstimatorDesign const& design = result.estimator->design;
     EXPECT_TRUE(design.discrete);
@@ -205,7 +212,7 @@ TEST(EstimatorFile, DiscreteDesignGetsTheDiscreteEstimatorAndTheSampledLoop)
     EXPECT_NE(json.find("\"M\": ["), std::string::npos);
 
     lqr::Matrix<double> const step =
-        sum(result.discrete->Ad, negated(design.L * result.plant.estimator->Cm));
+        sum(result.plant.system.A, negated(design.L * result.problem.estimator->Cm));
     lqr::ClosedLoopResponse const& run = result.response;
     auto errorAt = [&](std::size_t const s) {
         lqr::Matrix<double> e(4, 1);

@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -89,50 +90,40 @@ struct TrackingSteadyState {
 
 TrackingSteadyState trackingSteadyState(DesignResult const& result)
 {
-    lqr::app::DesignProblem const& plant = result.plant;
+    lqr::StateSpace const& plant = result.plant.system;
     lqr::app::TrackingResult const& t = *result.tracking;
+    Matrix<double> const& r = result.problem.tracking->reference;
     std::uint32_t const n = plant.stateCount();
-    if (!t.integral && result.discrete) {
-        // x = (I - (Ad - Bd F))^-1 Bd Nbar r.
-        lqr::app::DiscreteResult const& discrete = *result.discrete;
-        Matrix<double> system = lqr::identityMatrix(n);
-        system += lqr::negated(discrete.Ad);
-        system += discrete.Bd * discrete.design.F;
-        Matrix<double> const drive = discrete.Bd * (t.referenceGain->Nbar * t.reference);
-        return {elementsOf(lqr::LuDecomposition(system).solve(drive)), discrete.design.P};
-    }
-    if (!t.integral) {
-        Matrix<double> closedLoop = plant.A.copy();
-        closedLoop += lqr::negated(plant.B * result.design.F);
-        Matrix<double> const drive = lqr::negated(plant.B * (t.referenceGain->Nbar * t.reference));
-        return {elementsOf(lqr::LuDecomposition(closedLoop).solve(drive)), result.design.P};
-    }
-    if (t.discreteIntegralAction) {
-        // z = (I - (Az - Bz Kz))^-1 [0; T r] for the discrete integrators.
-        lqr::app::DiscreteResult const& discrete = *result.discrete;
-        lqr::DiscreteRegulatorDesign const& d = t.discreteIntegralAction->augmented;
-        lqr::IntegralAugmentation const z = lqr::discreteIntegralAugmentation(
-            discrete.Ad, discrete.Bd, plant.C, Matrix<double>(0, 0), discrete.sampleTime);
-        Matrix<double> system = lqr::identityMatrix(z.A.rowCount());
-        system += lqr::negated(z.A);
-        system += z.B * d.F;
-        Matrix<double> drive(z.A.rowCount(), 1);
-        for (std::uint32_t k = 0; k < plant.outputCount(); ++k) {
-            drive(static_cast<int>(n + k), 0) =
-                discrete.sampleTime * t.reference(static_cast<int>(k), 0);
+    bool const discrete = plant.isDiscrete();
+    if (t.referenceGain) {
+        // x = (I - (Ad - Bd F))^-1 Bd Nbar r, or -(A - B F)^-1 B Nbar r.
+        Matrix<double> const& F = result.regulator->F();
+        Matrix<double> system = discrete ? lqr::identityMatrix(n) : lqr::negated(plant.A);
+        if (discrete) {
+            system += lqr::negated(plant.A);
         }
-        return {elementsOf(lqr::LuDecomposition(system).solve(drive)), d.P};
+        system += plant.B * F;
+        Matrix<double> const drive = plant.B * (t.referenceGain->Nbar * r);
+        return {elementsOf(lqr::LuDecomposition(system).solve(drive)), result.regulator->P()};
     }
-    lqr::RegulatorDesign const& d = t.integralAction->augmented;
+    // z = (I - (Az - Bz Kz))^-1 [0; T r] for the discrete integrators, or
+    // -(Az - Bz Kz)^-1 [0; r].
+    lqr::Regulator const& d = t.integralAction->augmented;
     lqr::IntegralAugmentation const z =
-        lqr::integralAugmentation(plant.A, plant.B, plant.C, Matrix<double>(0, 0));
-    Matrix<double> closedLoop = z.A.copy();
-    closedLoop += lqr::negated(z.B * d.F);
+        discrete ? lqr::discreteIntegralAugmentation(plant.A, plant.B, plant.C,
+                                                     Matrix<double>(0, 0), plant.sampleTime)
+                 : lqr::integralAugmentation(plant.A, plant.B, plant.C, Matrix<double>(0, 0));
+    Matrix<double> system = discrete ? lqr::identityMatrix(z.A.rowCount()) : lqr::negated(z.A);
+    if (discrete) {
+        system += lqr::negated(z.A);
+    }
+    system += z.B * d.F();
     Matrix<double> drive(z.A.rowCount(), 1);
     for (std::uint32_t k = 0; k < plant.outputCount(); ++k) {
-        drive(static_cast<int>(n + k), 0) = -t.reference(static_cast<int>(k), 0);
+        drive(static_cast<int>(n + k), 0) =
+            (discrete ? plant.sampleTime : 1.0) * r(static_cast<int>(k), 0);
     }
-    return {elementsOf(lqr::LuDecomposition(closedLoop).solve(drive)), d.P};
+    return {elementsOf(lqr::LuDecomposition(system).solve(drive)), d.P()};
 }
 
 class ExampleDesign : public testing::TestWithParam<std::string> {};
@@ -149,8 +140,8 @@ TEST_P(ExampleDesign, VerifiesAndRegulatesItsRun)
         FAIL() << "the design failed: " << e.what();
     }
     DesignResult const& result = *designed;
-    EXPECT_TRUE(result.discrete ? result.discrete->design.verification.passes()
-                                : result.design.verification.passes());
+    EXPECT_TRUE(std::visit([](auto const& d) { return d.verification.passes(); },
+                           result.regulator->design));
     lqr::ClosedLoopResponse const& run = result.response;
     ASSERT_EQ(run.sampleCount(), samples);
     for (double const v : run.values) {
@@ -165,7 +156,7 @@ TEST_P(ExampleDesign, VerifiesAndRegulatesItsRun)
         last.push_back(run.value(samples - 1, 1 + i));
     }
     // A discrete design's P is the cost to come from x[k] in the same way.
-    Matrix<double> P = result.discrete ? result.discrete->design.P : result.design.P;
+    Matrix<double> P = result.regulator->P();
     if (result.tracking) {
         TrackingSteadyState const steady = trackingSteadyState(result);
         P = steady.P;
@@ -251,8 +242,9 @@ std::vector<std::string> fieldsOf(std::string const& line)
 // P and F of the built-in report's eigenvector method to within 1e-6, and
 // the gain of an independent high-precision solution to 1e-12, which the
 // built-in one reaches only to about 1e-7. The report's response is the
-// built-in one to the six digits written, short of 1e-6 of each column's
-// largest value.
+// exact one of the continuous loop (its exactness is checked against scipy
+// by tests/response/exact_run_references.py), the built-in one that of the
+// input held over each step.
 TEST(Examples, AircraftFileGivesTheBuiltInDesignToItsAccuracy)
 {
     DesignResult const result =
@@ -265,9 +257,9 @@ TEST(Examples, AircraftFileGivesTheBuiltInDesignToItsAccuracy)
     auto relative = [](Matrix<double> const& X, Matrix<double> const& Y) {
         return lqr::test::frobeniusDistance(X, Y) / lqr::frobeniusNorm(Y);
     };
-    EXPECT_LE(relative(result.design.P, builtIn.P), 1e-6);
-    EXPECT_LE(relative(result.design.F, builtIn.F), 1e-6);
-    EXPECT_TRUE(lqr::test::agreesWithReferenceGain(result.design.F, 1e-12));
+    EXPECT_LE(relative(result.regulator->P(), builtIn.P), 1e-6);
+    EXPECT_LE(relative(result.regulator->F(), builtIn.F), 1e-6);
+    EXPECT_TRUE(lqr::test::agreesWithReferenceGain(result.regulator->F(), 1e-12));
     EXPECT_FALSE(lqr::test::agreesWithReferenceGain(builtIn.F, 1e-9));
 
     std::vector<std::string> const golden =
@@ -284,8 +276,14 @@ TEST(Examples, AircraftFileGivesTheBuiltInDesignToItsAccuracy)
     EXPECT_EQ(text[3099 - shift], "output,overshoot,steady_state,settling_time");
     EXPECT_EQ(text[3100 - shift].substr(0, 3), "γ,");
     EXPECT_EQ(text[3101 - shift], "margins");
-    // Each value within the rounding of its six digits and 1e-6 of its
-    // column's largest magnitude: F differs by about 1e-7 relative.
+    // The built-in run holds the input over each 0.01 s step and integrates
+    // by RK4 (the loop of a computer at 100 Hz); the file's run is the exact
+    // response of the continuous loop u = -F x. The two differ by the order
+    // of the step against the loop's fastest pole (-5 /s): u, w, theta, q
+    // and gamma by up to 6.2, 2.0, 2.6, 3.0 and 1.2 % of their column's
+    // largest magnitude, the input, which the built-in run writes one step
+    // late, by 8.5 %.
+    double const allowed[7] = {0.0, 0.063, 0.021, 0.027, 0.031, 0.086, 0.013};
     std::vector<double> largest(7, 0.0);
     for (std::size_t i = 100; i < 3099; ++i) {
         std::vector<std::string> const want = fieldsOf(golden[i]);
@@ -305,9 +303,7 @@ TEST(Examples, AircraftFileGivesTheBuiltInDesignToItsAccuracy)
                 ++fieldsWrittenDifferently;
                 double const a = std::stod(got[c]);
                 double const b = std::stod(want[c]);
-                // The sixth digit of each, and the difference of the runs.
-                EXPECT_LE(std::fabs(a - b),
-                          1e-5 * std::max(std::fabs(a), std::fabs(b)) + 1e-6 * largest[c])
+                EXPECT_LE(std::fabs(a - b), allowed[c] * largest[c])
                     << "line " << i + 1 << ", column " << c;
             }
         }
@@ -376,7 +372,8 @@ TEST(Examples, DiscreteFlightPathHoldIsTheContinuousStepToWithinASample)
         lqr::app::readDesignFile(examplePath("aircraft_flight_path_hold_discrete.toml")));
     DesignResult const continuous = lqr::app::designAndRun(
         lqr::app::readDesignFile(examplePath("aircraft_flight_path_hold.toml")));
-    ASSERT_TRUE(discrete.tracking && discrete.tracking->discreteIntegralAction);
+    ASSERT_TRUE(discrete.tracking && discrete.tracking->integralAction);
+    EXPECT_TRUE(discrete.regulator->isDiscrete());
     lqr::StepInfo const& d = discrete.tracking->stepInfo.at(0);
     lqr::StepInfo const& c = continuous.tracking->stepInfo.at(0);
     EXPECT_NEAR(d.steadyState, 0.02, 1e-9);
@@ -411,7 +408,7 @@ TEST(Examples, LqgMarginsAreTheControllersLoop)
     EXPECT_NEAR(m.phaseMarginDeg, 27.50843788, 1e-7);
     EXPECT_NEAR(m.crossoverFrequency, 6.583497165, 1e-8);
     // The closed loop's modes are the plant's and the estimator's together.
-    EXPECT_EQ(result.analysis.closedLoop.size(), 2 * result.plant.A.rowCount());
+    EXPECT_EQ(result.analysis.closedLoop.size(), 2 * result.plant.system.stateCount());
 }
 
 namespace {
@@ -501,7 +498,7 @@ TEST(Examples, PitchOnTheEstimateWithIntegralActionHasOctavesMargins)
         DesignResult const result =
             lqr::app::designAndRun(lqr::app::parseDesignFile(text + c.design, c.name));
         ASSERT_TRUE(result.tracking && result.estimator) << c.name;
-        EXPECT_EQ(result.discrete.has_value(), !c.design.empty()) << c.name;
+        EXPECT_EQ(result.regulator->isDiscrete(), !c.design.empty()) << c.name;
         EXPECT_EQ(result.estimator->separation.loopPoles.rowCount(), 7u) << c.name;
         EXPECT_EQ(result.analysis.closedLoop.size(), 7u) << c.name;
         ASSERT_TRUE(result.analysis.margins.has_value()) << c.name;

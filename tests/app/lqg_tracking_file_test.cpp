@@ -114,9 +114,9 @@ TEST(LqgTrackingFile, DiscreteDesignWithIntegralAction)
 {
     DesignResult const result =
         lqr::app::designAndRun(lqr::app::parseDesignFile(discreteIntegral(), "pitch.toml"));
-    ASSERT_TRUE(result.discrete && result.tracking && result.estimator);
+    ASSERT_TRUE(result.regulator->isDiscrete() && result.tracking && result.estimator);
     EXPECT_TRUE(result.estimator->design.discrete);
-    EXPECT_TRUE(result.tracking->discreteIntegralAction.has_value());
+    EXPECT_TRUE(result.tracking->integralAction.has_value());
     EXPECT_EQ(lines(lqr::app::csvReport(result)).front(),
               "time,α,q,θ,α_hat,q_hat,θ_hat,δ,pitch angle,xi(pitch angle),r(pitch angle)");
     nlohmann::json const j = nlohmann::json::parse(lqr::app::jsonReport(result));

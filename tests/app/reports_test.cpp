@@ -62,8 +62,9 @@ TEST(Reports, TextReportHasTheBuiltInSectionsWithUtf8HeadersAndAMeasuresLinePerO
     EXPECT_EQ(lines[measures], "output,overshoot,steady_state,settling_time");
     for (std::size_t k = 0; k < 2; ++k) {
         std::ostringstream expected;
-        expected << result.plant.names.outputs[k] << "," << result.response.measures[k].overshoot()
-                 << ",0," << result.response.measures[k].settlingTime();
+        expected << result.problem.names.outputs[k] << ","
+                 << result.response.measures[k].overshoot() << ",0,"
+                 << result.response.measures[k].settlingTime();
         EXPECT_EQ(lines[measures + 1 + k], expected.str());
     }
     EXPECT_EQ(lines.back(), "");
@@ -75,7 +76,7 @@ TEST(Reports, TextReportsOpenWithTheirDesignsEigenvaluesPAndF)
     // solves, the report writes the same text from the checked design. The
     // two must not drift apart.
     DesignResult const& result = lateralResult();
-    lqr::app::DesignProblem const& plant = result.plant;
+    lqr::app::DesignProblem const& plant = result.problem;
     std::ostringstream getPReport;
     lqr::Matrix<double> const P = lqr::getP(plant.A, plant.B, plant.Q, plant.R, getPReport);
     lqr::EigenvectorDesign const textbook =
@@ -87,16 +88,17 @@ TEST(Reports, TextReportsOpenWithTheirDesignsEigenvaluesPAndF)
     EXPECT_TRUE(lqr::test::sameText(expected.str(), written.str()));
 
     // A design file's design: the eigenvalues its method found, P and F.
-    std::size_t const order = result.design.hamiltonianEigenvalues.size();
+    lqr::RegulatorDesign const& design = std::get<lqr::RegulatorDesign>(result.regulator->design);
+    std::size_t const order = design.hamiltonianEigenvalues.size();
     lqr::Matrix<lqr::Complex<double>> values(static_cast<unsigned>(order),
                                              static_cast<unsigned>(order));
     for (std::size_t k = 0; k < order; ++k) {
-        values(static_cast<int>(k), static_cast<int>(k)) = result.design.hamiltonianEigenvalues[k];
+        values(static_cast<int>(k), static_cast<int>(k)) = design.hamiltonianEigenvalues[k];
     }
     std::ostringstream opening;
     opening << "eigen-values:" << values << std::endl
-            << "P:" << result.design.P << std::endl
-            << "F:" << result.design.F << std::endl;
+            << "P:" << result.regulator->P() << std::endl
+            << "F:" << result.regulator->F() << std::endl;
     std::string const text = lqr::app::textReport(result);
     EXPECT_TRUE(lqr::test::sameText(opening.str(), text.substr(0, opening.str().size())));
 }
@@ -185,10 +187,11 @@ TEST(Reports, JsonHoldsTheWholeResultUnderItsDocumentedKeys)
     EXPECT_EQ(json["names"]["outputs"], Json::array({"yaw rate", "bank angle"}));
     // Without an estimator there are no estimates and no measurements.
     EXPECT_EQ(json["names"].size(), 3u);
-    expectRows(json["P"], result.design.P);
-    expectRows(json["F"], result.design.F);
+    expectRows(json["P"], result.regulator->P());
+    expectRows(json["F"], result.regulator->F());
 
-    lqr::DesignVerification const& verification = result.design.verification;
+    lqr::RegulatorDesign const& design = std::get<lqr::RegulatorDesign>(result.regulator->design);
+    lqr::DesignVerification const& verification = design.verification;
     ASSERT_EQ(json["closed_loop_poles"].size(), 4u);
     for (int k = 0; k < 4; ++k) {
         EXPECT_EQ(json["closed_loop_poles"][k][0].get<double>(),
@@ -199,12 +202,12 @@ TEST(Reports, JsonHoldsTheWholeResultUnderItsDocumentedKeys)
     ASSERT_EQ(json["hamiltonian_eigenvalues"].size(), 8u);
     for (int k = 0; k < 8; ++k) {
         EXPECT_EQ(json["hamiltonian_eigenvalues"][k][0].get<double>(),
-                  result.design.hamiltonianEigenvalues[static_cast<std::size_t>(k)].re);
+                  design.hamiltonianEigenvalues[static_cast<std::size_t>(k)].re);
         EXPECT_EQ(json["hamiltonian_eigenvalues"][k][1].get<double>(),
-                  result.design.hamiltonianEigenvalues[static_cast<std::size_t>(k)].im);
+                  design.hamiltonianEigenvalues[static_cast<std::size_t>(k)].im);
     }
     Json const& v = json["verification"];
-    EXPECT_EQ(v["method"], lqr::methodName(result.design.method));
+    EXPECT_EQ(v["method"], lqr::methodName(design.method));
     EXPECT_EQ(v["relative_residual"].get<double>(), verification.relativeResidual);
     EXPECT_EQ(v["residual_limit"].get<double>(), verification.residualLimit);
     EXPECT_EQ(v["symmetry"].get<double>(), verification.symmetry);
@@ -212,7 +215,7 @@ TEST(Reports, JsonHoldsTheWholeResultUnderItsDocumentedKeys)
     EXPECT_EQ(v["spectral_abscissa"].get<double>(), verification.spectralAbscissa);
     EXPECT_EQ(v["stability_margin"].get<double>(), verification.stabilityMargin);
     EXPECT_EQ(v["stable"], true);
-    EXPECT_EQ(v["relative_error_estimate"].get<double>(), result.design.relativeErrorEstimate);
+    EXPECT_EQ(v["relative_error_estimate"].get<double>(), design.relativeErrorEstimate);
     EXPECT_FALSE(v.contains("accuracy_note"));
 
     std::size_t const samples = result.response.sampleCount();
@@ -223,7 +226,7 @@ TEST(Reports, JsonHoldsTheWholeResultUnderItsDocumentedKeys)
     ASSERT_EQ(json["measures"].size(), 2u);
     for (std::size_t k = 0; k < 2; ++k) {
         Json const& m = json["measures"][k];
-        EXPECT_EQ(m["output"], result.plant.names.outputs[k]);
+        EXPECT_EQ(m["output"], result.problem.names.outputs[k]);
         EXPECT_EQ(m["overshoot"].get<double>(), result.response.measures[k].overshoot());
         EXPECT_EQ(m["steady_state"].get<double>(), 0.0);
         EXPECT_EQ(m["settling_time"].get<double>(), result.response.measures[k].settlingTime());

@@ -1,6 +1,7 @@
 // Uses the installed libraries the way another project would: a matrix
 // inversion from the header-only matrix library, a verified regulator design
-// from the design library and its closed-loop run from the response library,
+// from the design library and its closed-loop run from the system and
+// response libraries,
 // each checked against its closed form, and the error of a plant that has no
 // regulator. Exits 0 when all match.
 #include <cmath>
@@ -10,6 +11,7 @@
 #include "design/regulator.hpp"
 #include "matrix/matrix.hpp"
 #include "response/closed_loop_run.hpp"
+#include "system/closed_loop.hpp"
 
 static_assert(__cplusplus >= 202002L, "aircraft_lqr::matrix must bring the C++20 requirement");
 
@@ -64,14 +66,21 @@ int main()
         ok = false;
     }
 
-    // From x0 = 1 for 1 s in steps of h = 0.01 s, the input held over each
-    // step: x[k+1] = (e^h - f (e^h - 1)) x[k], which RK4 follows to about
-    // 1e-10.
+    // The closed loop from x0 = 1 for 1 s in steps of h = 0.01 s, exact:
+    // x(t) = e^(-sqrt(2) t).
+    lqr::ControlLaw law;
+    law.Kx = design.F;
+    lqr::RunSettings settings;
+    settings.initialState = scalar(1.0);
+    settings.step = 0.01;
+    settings.duration = 1.0;
     lqr::ClosedLoopResponse const run = lqr::runClosedLoop(
-        scalar(1.0), scalar(1.0), Matrix<double>(0, 1), design.F, scalar(1.0), 0.01, 1.0);
-    double const step = std::exp(0.01) - design.F(0, 0) * (std::exp(0.01) - 1.0);
+        lqr::closeLoop(
+            lqr::stateSpace(scalar(1.0), scalar(1.0), Matrix<double>(0, 1), Matrix<double>(0, 0)),
+            law),
+        settings);
     std::size_t const samples = run.sampleCount();
-    ok = near(run.value(samples - 1, 1), std::pow(step, static_cast<double>(samples)), 1e-8,
+    ok = near(run.value(samples - 1, 1), std::exp(-root2 * run.value(samples - 1, 0)), 1e-13,
               "x at the end") &
          ok;
 

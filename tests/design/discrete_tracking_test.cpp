@@ -15,7 +15,6 @@
 #include "design/tracking.hpp"
 #include "matrix/discretisation.hpp"
 #include "matrix/matrix.hpp"
-#include "response/tracking_run.hpp"
 #include "support/matrix_differences.hpp"
 #include "support/matrix_test_support.hpp"
 #include "support/named_cases.hpp"
@@ -251,58 +250,6 @@ TEST(DiscreteIntegralAction, IsRefusedWithItsReason)
                                                     0.0);
               }),
               "discreteIntegralAugmentation: the sample time must be positive and finite");
-}
-
-// The sampled loop of a discrete plant with a feedthrough, a reference gain
-// and integral action together, against scipy.signal.dlsim of the closed
-// loop in z = [x; xi] with the input r.
-TEST(SampledTrackingRun, IsTheClosedLoopThatScipySimulates)
-{
-    Matrix<double> const Ad = matrixOf<double>(2, 2, {0.9, 0.2, -0.1, 0.7});
-    Matrix<double> const Bd = matrixOf<double>(2, 1, {0.0, 0.5});
-    Matrix<double> const C = matrixOf<double>(1, 2, {1.0, 0.5});
-    Matrix<double> const D = scalar(0.3);
-    lqr::TrackingLaw law;
-    law.N = scalar(0.2);
-    law.Kx = matrixOf<double>(1, 2, {0.4, 0.6});
-    law.Ki = scalar(-0.5);
-    double const T = 0.25;
-    lqr::TrackingResponse const run = lqr::runSampledTrackingStep(
-        Ad, Bd, C, D, law, scalar(0.7), matrixOf<double>(2, 1, {0.1, -0.2}), T, 40.5 * T);
-    // Samples 0 .. 40 at t = k T; the last is the first whose successor
-    // reaches the duration.
-    ASSERT_EQ(run.sampleCount(), 41u);
-    ASSERT_EQ(run.columnCount(), 1u + 2u + 1u + 1u + 1u + 1u);
-    std::vector<double> const reference = {0.066,
-                                           0.09697499999999999,
-                                           0.14610843749999997,
-                                           0.20595387109374996,
-                                           0.2709957071777343,
-                                           0.3371453979241943,
-                                           0.697361007178686,
-                                           0.9163064278392303};
-    std::vector<double> got;
-    for (std::size_t k : {0, 1, 2, 3, 4, 5, 40}) {
-        got.push_back(run.value(k, run.outputColumn(0)));
-    }
-    got.push_back(run.value(40, 5));  // xi
-    EXPECT_TRUE(valuesNear(got, reference, 1e-13, 1.0));
-    for (std::size_t k = 0; k < run.sampleCount(); ++k) {
-        EXPECT_NEAR(run.value(k, 0), static_cast<double>(k) * T, 1e-12) << k;
-        EXPECT_EQ(run.value(k, 6), 0.7) << k;
-    }
-    // The input at a sample is the law at that sample's state.
-    double const u5 =
-        0.2 * 0.7 - 0.4 * run.value(5, 1) - 0.6 * run.value(5, 2) + 0.5 * run.value(5, 5);
-    EXPECT_NEAR(run.value(5, 3), u5, 1e-15);
-    // The output before the step is (C - D Kx) x0 = 0.88 * 0.1 + 0.32 * -0.2.
-    EXPECT_NEAR(run.initialOutput[0], 0.088 - 0.064, 1e-15);
-    EXPECT_EQ(thrownText<lqr::MatrixException>([&] {
-                  lqr::runSampledTrackingStep(Ad, Bd, C, D, law, scalar(0.7), Matrix<double>(2, 1),
-                                              0.0, 1.0);
-              }),
-              "runSampledTrackingStep: the sample time must be positive and finite, the "
-              "duration finite");
 }
 
 }  // namespace

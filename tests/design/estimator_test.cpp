@@ -22,6 +22,7 @@
 #include "support/matrix_test_support.hpp"
 #include "support/named_cases.hpp"
 #include "support/thrown_text.hpp"
+#include "system/closed_loop.hpp"
 
 namespace {
 
@@ -473,6 +474,25 @@ TEST(Estimator, ModeOnTheAxisThatNoNoiseExcitesIsRefused)
         << discrete;
 }
 
+// The system matrix of the loop of the law u = -F xh (or -Kx xh - Ki xi) on
+// the estimate of the gain L, as the pipeline closes it
+// (system/closed_loop.hpp): plant (A, B, C, D), T its sample time.
+Matrix<double> lqgLoopMatrix(Matrix<double> const& A, Matrix<double> const& B,
+                             Matrix<double> const& Kx, Matrix<double> const& Cm,
+                             Matrix<double> const& L, double const T = 0.0,
+                             Matrix<double> const& Ki = Matrix<double>(0, 0),
+                             Matrix<double> const& C = Matrix<double>(0, 0),
+                             Matrix<double> const& D = Matrix<double>(0, 0))
+{
+    lqr::ControlLaw law;
+    law.Kx = Kx;
+    law.Ki = Ki;
+    law.estimator = lqr::EstimatorModel{A, B, Cm, L};
+    law.sampleTime = T;
+    Matrix<double> const outputs = C.rowCount() == 0 ? Matrix<double>(0, A.rowCount()) : C;
+    return lqr::closeLoop(lqr::stateSpace(A, B, outputs, D, T), law).system.A;
+}
+
 // The aircraft's regulator and its estimator measuring theta and q: the
 // loop has 2n poles, those of the regulator and of the estimator. A loop
 // built with another gain than the estimator's poles come from fails.
@@ -487,15 +507,15 @@ TEST(Separation, HoldsForTheAircraftLoopAndFailsForAnotherGain)
     EstimatorDesign const estimator = designEstimator(A, aircraftThetaQ(), aircraftNoise());
 
     lqr::SeparationCheck const check =
-        lqr::checkSeparation(A, B, regulator.F, aircraftThetaQ(), estimator.L,
+        lqr::checkSeparation(lqgLoopMatrix(A, B, regulator.F, aircraftThetaQ(), estimator.L),
                              regulator.verification.closedLoopPoles, estimator.verification.poles);
     EXPECT_EQ(check.loopPoles.rowCount(), 8u);
     EXPECT_TRUE(check.holds()) << check.largestMismatch;
     EXPECT_LT(check.largestMismatch, 1e-12);
 
-    lqr::SeparationCheck const other =
-        lqr::checkSeparation(A, B, regulator.F, aircraftThetaQ(), lqr::scaled(estimator.L, 0.5),
-                             regulator.verification.closedLoopPoles, estimator.verification.poles);
+    lqr::SeparationCheck const other = lqr::checkSeparation(
+        lqgLoopMatrix(A, B, regulator.F, aircraftThetaQ(), lqr::scaled(estimator.L, 0.5)),
+        regulator.verification.closedLoopPoles, estimator.verification.poles);
     EXPECT_FALSE(other.holds()) << other.largestMismatch;
 }
 
@@ -509,7 +529,7 @@ TEST(Separation, HoldsWhenRegulatorAndEstimatorShareTheirPoles)
     EstimatorDesign const estimator = designEstimator(A, one, {one, one, one});
     EXPECT_EQ(elementsOf(regulator.F), elementsOf(estimator.L));
     lqr::SeparationCheck const check =
-        lqr::checkSeparation(A, one, regulator.F, one, estimator.L,
+        lqr::checkSeparation(lqgLoopMatrix(A, one, regulator.F, one, estimator.L),
                              regulator.verification.closedLoopPoles, estimator.verification.poles);
     EXPECT_TRUE(check.holds()) << check.largestMismatch;
 }
@@ -527,7 +547,7 @@ TEST(Separation, HoldsForADiscreteLoop)
     EstimatorDesign const estimator =
         lqr::designDiscreteEstimator(A, Cm, {B, square(1, {1}), square(1, {0.01})});
     lqr::SeparationCheck const check =
-        lqr::checkSeparation(A, B, regulator.F, Cm, estimator.L,
+        lqr::checkSeparation(lqgLoopMatrix(A, B, regulator.F, Cm, estimator.L, 0.1),
                              regulator.verification.closedLoopPoles, estimator.verification.poles);
     EXPECT_TRUE(check.holds()) << check.largestMismatch;
 }
@@ -543,34 +563,39 @@ TEST(Separation, HoldsForTheLoopWithIntegrators)
 {
     struct Loop {
         char const* name;
-        Matrix<double> Aa;
-        Matrix<double> Ba;
+        Matrix<double> A;
+        Matrix<double> B;
         Matrix<double> L;
+        double T;
         std::vector<Complex<double>> trackingPoles;
         std::vector<Complex<double>> estimatorPoles;
     };
-    double const T = 0.1;
     std::vector<Loop> const loops = {
         {"continuous",
-         matrixOf<double>(3, 3, {0, 1, 0, -2, -0.5, 0, -1, 0, 0}),
-         matrixOf<double>(3, 1, {0, 1, -0.25}),
+         matrixOf<double>(2, 2, {0, 1, -2, -0.5}),
+         matrixOf<double>(2, 1, {0, 1}),
          matrixOf<double>(2, 1, {6, 5}),
+         0.0,
          {{-2.240446428782086, 0},
           {-0.6297767856089573, 1.510436658656414},
           {-0.6297767856089573, -1.510436658656414}},
          {{-3.9999999999999996, 0}, {-2.5000000000000004, 0}}},
         {"discrete",
-         matrixOf<double>(3, 3,
-                          {0.990180930582829, 0.09721635233819681, 0, -0.19443270467639362,
-                           0.9415727544137306, 0, -T, 0, 1}),
-         matrixOf<double>(3, 1, {0.004909534708585517, 0.09721635233819681, -0.25 * T}),
+         matrixOf<double>(
+             2, 2,
+             {0.990180930582829, 0.09721635233819681, -0.19443270467639362, 0.9415727544137306}),
+         matrixOf<double>(2, 1, {0.004909534708585517, 0.09721635233819681}),
          matrixOf<double>(2, 1, {0.6, 0.9}),
+         0.1,
          {{0.7607627618540238, 0},
           {0.9309148071701938, 0.14017677702480663},
           {0.9309148071701938, -0.14017677702480663}},
          {{0.6658768424982798, 0.1743230322744931}, {0.6658768424982798, -0.1743230322744931}}},
     };
     Matrix<double> const Cm = matrixOf<double>(1, 2, {1, 0});
+    Matrix<double> const C = matrixOf<double>(1, 2, {1, 0});
+    Matrix<double> const D = square(1, {0.25});
+    Matrix<double> const Kx = matrixOf<double>(1, 2, {3, 2});
     auto column = [](std::vector<Complex<double>> const& v) {
         Matrix<Complex<double>> M(static_cast<unsigned>(v.size()), 1);
         for (std::size_t k = 0; k < v.size(); ++k) {
@@ -579,14 +604,14 @@ TEST(Separation, HoldsForTheLoopWithIntegrators)
         return M;
     };
     for (Loop const& loop : loops) {
-        lqr::SeparationCheck const check =
-            lqr::checkSeparation(loop.Aa, loop.Ba, matrixOf<double>(1, 3, {3, 2, -4}), Cm, loop.L,
-                                 column(loop.trackingPoles), column(loop.estimatorPoles));
+        lqr::SeparationCheck const check = lqr::checkSeparation(
+            lqgLoopMatrix(loop.A, loop.B, Kx, Cm, loop.L, loop.T, square(1, {-4}), C, D),
+            column(loop.trackingPoles), column(loop.estimatorPoles));
         EXPECT_EQ(check.loopPoles.rowCount(), 5u) << loop.name;
         EXPECT_LT(check.largestMismatch, 1e-12) << loop.name;
-        lqr::SeparationCheck const other =
-            lqr::checkSeparation(loop.Aa, loop.Ba, matrixOf<double>(1, 3, {3, 2, 4}), Cm, loop.L,
-                                 column(loop.trackingPoles), column(loop.estimatorPoles));
+        lqr::SeparationCheck const other = lqr::checkSeparation(
+            lqgLoopMatrix(loop.A, loop.B, Kx, Cm, loop.L, loop.T, square(1, {4}), C, D),
+            column(loop.trackingPoles), column(loop.estimatorPoles));
         EXPECT_FALSE(other.holds()) << loop.name << ": " << other.largestMismatch;
     }
 }

@@ -1,177 +1,118 @@
-// runClosedLoop: the built-in aircraft's run bit for bit against
-// check_response, how far its output C x lies from check_response's
-// theta - w / 830, the sample count of the running time sum, the outputs and
-// measures of a plant with several inputs and outputs, and the arguments it
-// refuses.
+// runClosedLoop: the exact run of a closed loop against closed forms (a
+// stiff loop at a long step, an unstable loop that grows, decoupled states
+// with several inputs and outputs), a discrete tracking loop against scipy's
+// dlsim, the samples of the running time sum, the stop at a sample that is
+// not finite, and the settings it refuses.
 #include <cmath>
-#include <cstdlib>
 #include <limits>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
-#include "app/built_in/aircraft_model.hpp"
-#include "app/built_in/aircraft_response.hpp"
 #include "matrix/matrix.hpp"
 #include "response/closed_loop_run.hpp"
-#include "response/eq_of_motion.hpp"
-#include "support/aircraft_problem.hpp"
-#include "support/golden_text.hpp"
+#include "support/matrix_differences.hpp"
 #include "support/matrix_test_support.hpp"
 #include "support/thrown_text.hpp"
+#include "system/closed_loop.hpp"
 
 namespace {
 
+using lqr::ClosedLoop;
 using lqr::ClosedLoopResponse;
+using lqr::ControlLaw;
 using lqr::Matrix;
-using lqr::test::builtInGain;
-using lqr::test::elementsOf;
+using lqr::RunSettings;
 using lqr::test::matrixOf;
 
-std::vector<double> numbersOf(std::string const& line)
+Matrix<double> scalar(double const x)
 {
-    std::vector<double> row;
-    std::istringstream fields(line);
-    for (std::string field; std::getline(fields, field, ',');) {
-        row.push_back(std::strtod(field.c_str(), nullptr));
-    }
-    return row;
+    return matrixOf<double>(1, 1, {x});
 }
 
-struct CheckResponseRun {
-    std::vector<std::vector<double>> samples;
-    std::vector<double> measures;
-};
-
-// check_response's lines as numbers. Written to a stream in hexfloat format,
-// every number is exact, so the values are check_response's bits.
-CheckResponseRun checkResponseNumbers(Matrix<double>& F)
+// The loop of the state feedback u = -F x on the plant (A, B, C), T its
+// sample time.
+ClosedLoop stateFeedbackLoop(Matrix<double> const& A, Matrix<double> const& B,
+                             Matrix<double> const& C, Matrix<double> const& F, double const T = 0.0)
 {
-    lqr::eq_of_motion<double> motion(lqr::aircraft::systemMatrix(), lqr::aircraft::inputMatrix());
-    std::ostringstream out;
-    out << std::hexfloat;
-    lqr::check_response(motion, F, lqr::aircraft::initialState(), out);
-    std::vector<std::string> const lines = lqr::test::linesOf(out.str());
-    CheckResponseRun run;
-    // The column header first; the measures header and line and the empty
-    // piece after the last line feed at the end.
-    for (std::size_t i = 1; i + 3 < lines.size(); ++i) {
-        run.samples.push_back(numbersOf(lines[i]));
-    }
-    run.measures = numbersOf(lines[lines.size() - 2]);
-    return run;
+    ControlLaw law;
+    law.Kx = F;
+    law.sampleTime = T;
+    return lqr::closeLoop(lqr::stateSpace(A, B, C, Matrix<double>(0, 0), T), law);
 }
 
-TEST(ClosedLoopRun, BuiltInAircraftHasTheStatesAndInputOfCheckResponseBitForBit)
+RunSettings settings(Matrix<double> const& x0, double const step, double const duration)
 {
-    Matrix<double> F = builtInGain();
-    CheckResponseRun const builtIn = checkResponseNumbers(F);
-    std::vector<std::vector<double>> const& reference = builtIn.samples;
-    ASSERT_EQ(reference.size(), 2999u);
-    ASSERT_EQ(builtIn.measures.size(), 3u);
-
-    Matrix<double> const A = lqr::aircraft::systemMatrix();
-    Matrix<double> const B = lqr::aircraft::inputMatrix();
-    Matrix<double> const C = lqr::aircraft::outputMatrix();
-    Matrix<double> const x0 = lqr::aircraft::initialState();
-    ClosedLoopResponse const run = lqr::runClosedLoop(A, B, C, F, x0, 0.01, 30.0);
-
-    ASSERT_EQ(run.sampleCount(), reference.size());
-    ASSERT_EQ(run.columnCount(), 7u);
-    double largestOutputDifference = 0.0;
-    for (std::size_t s = 0; s < reference.size(); ++s) {
-        ASSERT_EQ(reference[s].size(), 7u) << "line " << s + 2;
-        // Time, the four states and the elevator input.
-        for (std::size_t c = 0; c < 6; ++c) {
-            ASSERT_EQ(run.value(s, c), reference[s][c]) << "sample " << s << ", column " << c;
-        }
-        // The output: C x with C(0, 1) = -1/830 rounded, against
-        // theta - w / 830. Each is within a unit roundoff or two of the exact
-        // theta - w/830 of the state, so they differ by a few units of the
-        // larger term at most.
-        double const w = run.value(s, 2);
-        double const theta = run.value(s, 3);
-        double const difference = std::fabs(run.value(s, 6) - reference[s][6]);
-        double const scale = std::fabs(theta) + std::fabs(w) / 830.0;
-        EXPECT_LE(difference, 4.0 * std::numeric_limits<double>::epsilon() * scale)
-            << "sample " << s;
-        largestOutputDifference = std::max(largestOutputDifference, difference);
-    }
-    // They do differ somewhere; this records by how much.
-    EXPECT_GT(largestOutputDifference, 0.0);
-    std::ostringstream figure;
-    figure << largestOutputDifference;
-    RecordProperty("largest_output_difference", figure.str());
-
-    // The measures of C x: the overshoot is the output at the same sample,
-    // so it differs as the outputs do; the settling time is the same.
-    ASSERT_EQ(run.measures.size(), 1u);
-    EXPECT_NEAR(run.measures[0].overshoot(), builtIn.measures[0],
-                4.0 * std::numeric_limits<double>::epsilon() * builtIn.measures[0]);
-    EXPECT_EQ(run.measures[0].settlingTime(), builtIn.measures[2]);
-
-    // The operands are only read.
-    EXPECT_EQ(elementsOf(A), elementsOf(lqr::aircraft::systemMatrix()));
-    EXPECT_EQ(elementsOf(B), elementsOf(lqr::aircraft::inputMatrix()));
-    EXPECT_EQ(elementsOf(C), elementsOf(lqr::aircraft::outputMatrix()));
-    EXPECT_EQ(elementsOf(F), elementsOf(builtInGain()));
-    EXPECT_EQ(elementsOf(x0), elementsOf(lqr::aircraft::initialState()));
+    RunSettings s;
+    s.initialState = x0;
+    s.step = step;
+    s.duration = duration;
+    return s;
 }
 
-TEST(ClosedLoopRun, SampleCountFollowsTheRunningSumOfTheTime)
+// x' = a x + u, u = -f x: x(t) = e^((a - f) t) x0 at every sample, whatever
+// the step: a stiff loop with its pole at -1e6 at a step of 0.01 s (RK4
+// would need a step below 3e-6 s), a slow one, and an unstable one, which
+// grows as it must. The input is the law at each sample, u = -f x(t), the
+// output y = x.
+TEST(ClosedLoopRun, IsTheLoopsExactSolutionAtAnyStep)
 {
     struct Case {
+        char const* name;
+        double a;
+        double f;
         double step;
         double duration;
-        std::size_t limit;
-        std::size_t count;
     };
     Case const cases[] = {
-        {0.01, 30.0, 1'000'000, 2999},  // the built-in run
-        {0.25, 1.0, 100, 3},            // 0.25, 0.5, 0.75; the sum 1.0 ends it
-        {0.1, 0.3, 100, 2},             // 0.1 + 0.1 + 0.1 is 0.30000000000000004
-        {0.6, 1.0, 100, 1},             // one sample, at 0.6
-        {2.0, 1.0, 100, 1},             // the first sample is always there
-        {0.001, 1000.0, 10, 11},        // stops counting one past the limit
+        {"stiff: a pole at -1e6, step 0.01", -1e6 + 3.0, 3.0, 0.01, 0.1},
+        {"slow, step 0.5", -0.3, 0.1, 0.5, 10.0},
+        {"unstable: a pole at +2", 2.5, 0.5, 0.01, 5.0},
     };
     for (Case const& c : cases) {
-        SCOPED_TRACE(testing::Message() << "step " << c.step << ", duration " << c.duration);
-        EXPECT_EQ(lqr::closedLoopSampleCount(c.step, c.duration, c.limit), c.count);
+        SCOPED_TRACE(c.name);
+        ClosedLoopResponse const run = lqr::runClosedLoop(
+            stateFeedbackLoop(scalar(c.a), scalar(1.0), scalar(1.0), scalar(c.f)),
+            settings(scalar(1.0), c.step, c.duration));
+        ASSERT_EQ(run.columnCount(), 4u);
+        ASSERT_EQ(run.sampleCount(), lqr::closedLoopSampleCount(c.step, c.duration, 1u << 20));
+        for (std::size_t s = 0; s < run.sampleCount(); ++s) {
+            double const t = run.value(s, 0);
+            double const x = std::exp((c.a - c.f) * t);
+            // e^(lambda h) rounded once, raised to the k-th power.
+            double const tolerance = 1e-15 * static_cast<double>(s + 2) * std::fabs(x) + 1e-300;
+            EXPECT_NEAR(run.value(s, 1), x, tolerance) << "t = " << t;
+            EXPECT_NEAR(run.value(s, 2), -c.f * x, c.f * tolerance) << "t = " << t;
+            EXPECT_EQ(run.value(s, 3), run.value(s, 1));
+        }
     }
 }
 
+// Two decoupled first-order states, x' = -x + u with u = -x, outputs x1 and
+// 2 x2: every state e^(-2t) times its start, each output its state's
+// product, each measure fed with every sample.
 TEST(ClosedLoopRun, WritesEveryInputAndOutputAndMeasuresEachOutput)
 {
-    // Two decoupled first-order states, x' = -x + u, each with its input and
-    // the gain 1, so u = -x held over the step. The outputs are x1 and 2 x2,
-    // products without rounding, so that they can be checked against the
-    // states exactly.
     Matrix<double> const A = matrixOf<double>(2, 2, {-1, 0, 0, -1});
-    Matrix<double> const B = matrixOf<double>(2, 2, {1, 0, 0, 1});
+    Matrix<double> const I = matrixOf<double>(2, 2, {1, 0, 0, 1});
     Matrix<double> const C = matrixOf<double>(2, 2, {1, 0, 0, 2});
-    Matrix<double> const F = matrixOf<double>(2, 2, {1, 0, 0, 1});
-    Matrix<double> const x0 = matrixOf<double>(2, 1, {1, -0.5});
-    ClosedLoopResponse const run = lqr::runClosedLoop(A, B, C, F, x0, 0.5, 3.0);
+    ClosedLoopResponse const run = lqr::runClosedLoop(
+        stateFeedbackLoop(A, I, C, I), settings(matrixOf<double>(2, 1, {1, -0.5}), 0.5, 3.0));
 
     ASSERT_EQ(run.columnCount(), 7u);
     ASSERT_EQ(run.sampleCount(), 5u);  // 0.5 .. 2.5
     ASSERT_EQ(run.measures.size(), 2u);
     std::vector<lqr::ResponseMeasures> byHand(2);
-    double previous[2] = {1, -0.5};
+    double const x0[2] = {1, -0.5};
     for (std::size_t s = 0; s < run.sampleCount(); ++s) {
         SCOPED_TRACE(s);
-        EXPECT_EQ(run.value(s, 0), 0.5 * static_cast<double>(s + 1));
+        double const t = 0.5 * static_cast<double>(s + 1);
+        EXPECT_EQ(run.value(s, 0), t);
         for (int k = 0; k < 2; ++k) {
-            // The input held over the step is -F times the previous state.
-            EXPECT_EQ(run.value(s, 3 + k), -previous[k]);
-            // RK4 of x' = -x + u over h = 0.5 with u = -x0 held: x0 times
-            // 1 - h + h^2/2 - h^3/6 + h^4/24 = 233/384 for the state, plus u
-            // times h (1 - h/2 + h^2/6 - h^3/24) = 151/384 for the input:
-            // 41/192 of the previous state, up to rounding.
-            EXPECT_NEAR(run.value(s, 1 + k), previous[k] * (41.0 / 192.0), 1e-16);
-            previous[k] = run.value(s, 1 + k);
+            double const x = x0[k] * std::exp(-2.0 * t);
+            EXPECT_NEAR(run.value(s, 1 + k), x, 1e-15);
+            EXPECT_EQ(run.value(s, 3 + k), -run.value(s, 1 + k));
         }
         EXPECT_EQ(run.value(s, 5), run.value(s, 1));
         EXPECT_EQ(run.value(s, 6), 2.0 * run.value(s, 2));
@@ -185,60 +126,132 @@ TEST(ClosedLoopRun, WritesEveryInputAndOutputAndMeasuresEachOutput)
     }
 }
 
-TEST(ClosedLoopRun, PlantWithoutOutputsHasNoOutputColumnsAndNoMeasures)
+// The sampled loop of a discrete plant with a feedthrough, a reference gain
+// and integral action together, against scipy.signal.dlsim of the closed
+// loop in z = [x; xi] with the input r.
+TEST(ClosedLoopRun, DiscreteTrackingLoopIsTheClosedLoopThatScipySimulates)
 {
-    ClosedLoopResponse const run = lqr::runClosedLoop(
-        matrixOf<double>(1, 1, {-1}), matrixOf<double>(1, 1, {1}), Matrix<double>(0, 1),
-        matrixOf<double>(1, 1, {1}), matrixOf<double>(1, 1, {1}), 0.1, 1.0);
-    EXPECT_EQ(run.columnCount(), 3u);
-    // Ten tenths sum to 0.9999999999999999, still below the duration.
-    EXPECT_EQ(run.sampleCount(), 10u);
-    EXPECT_TRUE(run.measures.empty());
+    double const T = 0.25;
+    lqr::StateSpace const plant = lqr::stateSpace(
+        matrixOf<double>(2, 2, {0.9, 0.2, -0.1, 0.7}), matrixOf<double>(2, 1, {0.0, 0.5}),
+        matrixOf<double>(1, 2, {1.0, 0.5}), scalar(0.3), T);
+    ControlLaw law;
+    law.N = scalar(0.2);
+    law.Kx = matrixOf<double>(1, 2, {0.4, 0.6});
+    law.Ki = scalar(-0.5);
+    law.sampleTime = T;
+    RunSettings s = settings(matrixOf<double>(3, 1, {0.1, -0.2, 0.0}), T, 40.5 * T);
+    s.reference = scalar(0.7);
+    s.fromTimeZero = true;
+    ClosedLoopResponse const run = lqr::runClosedLoop(lqr::closeLoop(plant, law), s);
+    // Samples 0 .. 40 at t = k T; the last is the first whose successor
+    // reaches the duration.
+    ASSERT_EQ(run.sampleCount(), 41u);
+    ASSERT_EQ(run.columnCount(), 1u + 2u + 1u + 1u + 1u + 1u);
+    std::vector<double> const reference = {0.066,
+                                           0.09697499999999999,
+                                           0.14610843749999997,
+                                           0.20595387109374996,
+                                           0.2709957071777343,
+                                           0.3371453979241943,
+                                           0.697361007178686,
+                                           0.9163064278392303};
+    std::vector<double> got;
+    for (std::size_t k : {0, 1, 2, 3, 4, 5, 40}) {
+        got.push_back(run.value(k, run.outputColumn(0)));
+    }
+    got.push_back(run.value(40, 5));  // xi
+    EXPECT_TRUE(lqr::test::valuesNear(got, reference, 1e-13, 1.0));
+    for (std::size_t k = 0; k < run.sampleCount(); ++k) {
+        EXPECT_NEAR(run.value(k, 0), static_cast<double>(k) * T, 1e-12) << k;
+        EXPECT_EQ(run.value(k, 6), 0.7) << k;
+    }
+    // The input at a sample is the law at that sample's state.
+    double const u5 =
+        0.2 * 0.7 - 0.4 * run.value(5, 1) - 0.6 * run.value(5, 2) + 0.5 * run.value(5, 5);
+    EXPECT_NEAR(run.value(5, 3), u5, 1e-15);
+    // The output before the step is (C - D Kx) x0 = 0.88 * 0.1 + 0.32 * -0.2.
+    EXPECT_NEAR(run.initialOutput[0], 0.088 - 0.064, 1e-15);
 }
 
-TEST(ClosedLoopRun, RefusesShapesThatDoNotFitAndStepsThatAreNotPositive)
+TEST(ClosedLoopRun, SampleCountFollowsTheRunningSumOfTheTime)
 {
-    Matrix<double> const A = matrixOf<double>(2, 2, {-1, 0, 0, -1});
-    Matrix<double> const B = matrixOf<double>(2, 1, {0, 1});
-    Matrix<double> const C = matrixOf<double>(1, 2, {1, 0});
-    Matrix<double> const F = matrixOf<double>(1, 2, {1, 1});
+    struct Case {
+        double step;
+        double duration;
+        std::size_t limit;
+        std::size_t count;
+    };
+    Case const cases[] = {
+        {0.01, 30.0, 1'000'000, 2999},  // the built-in run's
+        {0.25, 1.0, 100, 3},            // 0.25, 0.5, 0.75; the sum 1.0 ends it
+        {0.1, 0.3, 100, 2},             // 0.1 + 0.1 + 0.1 is 0.30000000000000004
+        {0.6, 1.0, 100, 1},             // one sample, at 0.6
+        {2.0, 1.0, 100, 1},             // the first sample is always there
+        {0.001, 1000.0, 10, 11},        // stops counting one past the limit
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(testing::Message() << "step " << c.step << ", duration " << c.duration);
+        EXPECT_EQ(lqr::closedLoopSampleCount(c.step, c.duration, c.limit), c.count);
+        ClosedLoopResponse const run = lqr::runClosedLoop(
+            stateFeedbackLoop(scalar(-1.0), scalar(1.0), scalar(1.0), scalar(0.0)),
+            settings(scalar(1.0), c.step, std::fmin(c.duration, 2.0)));
+        EXPECT_EQ(run.sampleCount(),
+                  lqr::closedLoopSampleCount(c.step, std::fmin(c.duration, 2.0), 1u << 20));
+    }
+}
+
+// A loop that leaves the range of doubles stops at the first sample that
+// is not finite, naming its time: x' = 800 x passes 1.8e308 after
+// ln(1.8e308) / 800 = 0.887 s, the sample at 0.89 s (the
+// running sum of 89 steps of 0.01 s, 0.8900000000000006).
+TEST(ClosedLoopRun, StopsAtTheFirstSampleThatIsNotFinite)
+{
+    EXPECT_EQ(lqr::test::thrownText<lqr::ClosedLoopRunError>([] {
+                  lqr::runClosedLoop(
+                      stateFeedbackLoop(scalar(800.0), scalar(1.0), scalar(1.0), scalar(0.0)),
+                      settings(scalar(1.0), 0.01, 2.0));
+              }),
+              "the response is not finite at t = 0.8900000000000006 s: a state, input or output "
+              "went beyond the range of double-precision numbers");
+}
+
+TEST(ClosedLoopRun, RefusesSettingsThatDoNotFitTheLoop)
+{
+    ClosedLoop const loop =
+        stateFeedbackLoop(matrixOf<double>(2, 2, {-1, 0, 0, -1}), matrixOf<double>(2, 1, {0, 1}),
+                          matrixOf<double>(1, 2, {1, 0}), matrixOf<double>(1, 2, {1, 1}));
     Matrix<double> const x0 = matrixOf<double>(2, 1, {1, 0});
     double const inf = std::numeric_limits<double>::infinity();
     double const nan = std::numeric_limits<double>::quiet_NaN();
+    std::string const times =
+        "the closed-loop run: the step must be positive and finite, the duration finite";
     struct Case {
         char const* name;
-        Matrix<double> A, B, C, F, x0;
-        double step, duration;
+        RunSettings settings;
         std::string message;
     };
-    std::string const shapes = "runClosedLoop: the shapes do not fit: ";
-    std::string const times =
-        "runClosedLoop: the step must be positive and finite, the duration finite";
+    RunSettings withReference = settings(x0, 0.1, 1.0);
+    withReference.reference = scalar(1.0);
+    RunSettings withNoise = settings(x0, 0.1, 1.0);
+    withNoise.noise = lqr::SimulatedNoise{scalar(1.0), 3};
     Case const cases[] = {
-        {"A not square", Matrix<double>(2, 3), B, C, F, x0, 0.1, 1,
-         shapes + "A 2 x 3, B 2 x 1, C 1 x 2, F 1 x 2, x0 2 x 1"},
-        {"B of other rows", A, Matrix<double>(3, 1), C, F, x0, 0.1, 1,
-         shapes + "A 2 x 2, B 3 x 1, C 1 x 2, F 1 x 2, x0 2 x 1"},
-        {"no input", A, Matrix<double>(2, 0), C, Matrix<double>(0, 2), x0, 0.1, 1,
-         shapes + "A 2 x 2, B 2 x 0, C 1 x 2, F 0 x 2, x0 2 x 1"},
-        {"C of other columns", A, B, Matrix<double>(1, 3), F, x0, 0.1, 1,
-         shapes + "A 2 x 2, B 2 x 1, C 1 x 3, F 1 x 2, x0 2 x 1"},
-        {"F of other rows", A, B, C, Matrix<double>(2, 2), x0, 0.1, 1,
-         shapes + "A 2 x 2, B 2 x 1, C 1 x 2, F 2 x 2, x0 2 x 1"},
-        {"x0 of other rows", A, B, C, F, Matrix<double>(3, 1), 0.1, 1,
-         shapes + "A 2 x 2, B 2 x 1, C 1 x 2, F 1 x 2, x0 3 x 1"},
-        {"x0 a row", A, B, C, F, Matrix<double>(1, 2), 0.1, 1,
-         shapes + "A 2 x 2, B 2 x 1, C 1 x 2, F 1 x 2, x0 1 x 2"},
-        {"zero step", A, B, C, F, x0, 0.0, 1, times},
-        {"negative step", A, B, C, F, x0, -0.1, 1, times},
-        {"NaN step", A, B, C, F, x0, nan, 1, times},
-        {"infinite step", A, B, C, F, x0, inf, 1, times},
-        {"infinite duration", A, B, C, F, x0, 0.1, inf, times},
+        {"initial state of other rows", settings(Matrix<double>(3, 1), 0.1, 1.0),
+         "the closed-loop run: the initial state is 3 x 1, the loop has 2 states"},
+        {"a reference the loop has not", withReference,
+         "the closed-loop run: the reference is 1 x 1, the loop has 0 references"},
+        {"noise the loop has not", withNoise,
+         "the closed-loop run: the noise covariance is 1 x 1, the loop has 0 noise inputs"},
+        {"zero step", settings(x0, 0.0, 1.0), times},
+        {"negative step", settings(x0, -0.1, 1.0), times},
+        {"NaN step", settings(x0, nan, 1.0), times},
+        {"infinite step", settings(x0, inf, 1.0), times},
+        {"infinite duration", settings(x0, 0.1, inf), times},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(lqr::test::thrownText<lqr::MatrixException>(
-                      [&] { lqr::runClosedLoop(c.A, c.B, c.C, c.F, c.x0, c.step, c.duration); }),
+                      [&] { lqr::runClosedLoop(loop, c.settings); }),
                   c.message);
     }
 }
