@@ -1,5 +1,6 @@
 #include "system/interconnection.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace lqr {
@@ -28,30 +29,38 @@ bool isZero(Matrix<double> const& M)
 }
 
 // (I - M)^-1 X. Where M is nilpotent, as it is when the loop's algebraic
-// paths run one way (an output with feedthrough that the controller only
-// integrates or filters), the Neumann series I + M + M^2 + ... ends and is
-// summed as it is: a product with zeros and ones changes no bits. Otherwise
-// by LU with partial pivoting; throws MatrixException when I - M is
-// singular.
+// paths run one way (the law feeds the state through to u, the plant u to
+// an output that the controller only integrates or filters), the Neumann
+// series X + M X + M^2 X + ... ends and is summed as it is: its products
+// with zeros and ones change no bits. Otherwise by LU with partial
+// pivoting; throws MatrixException when I - M is singular.
 Matrix<double> solveLoop(Matrix<double> const& M, Matrix<double> const& X, char const* what)
 {
     if (isZero(M)) {
         return X;
     }
-    Matrix<double> term = X;
-    Matrix<double> total = X.copy();
-    for (std::uint32_t k = 0; k < M.rowCount(); ++k) {
-        term = M * term;
-        if (isZero(term)) {
-            return total;
-        }
-        total += term;
+    // The least k with M^k = 0, if there is one of at most three: the loops
+    // of the family's laws have k = 2.
+    std::uint32_t const size = M.rowCount();
+    std::uint32_t order = 0;
+    Matrix<double> power = M;
+    for (std::uint32_t k = 2; k <= std::min(size, 3u) && order == 0; ++k) {
+        power = power * M;
+        order = isZero(power) ? k : 0;
     }
-    LuDecomposition const lu(difference(identityMatrix(M.rowCount()), M));
+    if (order != 0) {
+        Matrix<double> term = X;
+        Matrix<double> total = X.copy();
+        for (std::uint32_t k = 1; k < order; ++k) {
+            term = M * term;
+            total += term;
+        }
+        return total;
+    }
+    LuDecomposition const lu(difference(identityMatrix(size), M));
     if (lu.singular()) {
         throw MatrixException(std::string(what) +
-                              ": the loop is not well posed: I - D_u D_y is "
-                              "singular");
+                              ": the loop is not well posed: I - D_u D_y is singular");
     }
     return lu.solve(X);
 }

@@ -25,11 +25,7 @@ using lqr::ControlLaw;
 using lqr::Matrix;
 using lqr::RunSettings;
 using lqr::test::matrixOf;
-
-Matrix<double> scalar(double const x)
-{
-    return matrixOf<double>(1, 1, {x});
-}
+using lqr::test::scalar;
 
 // The loop of the state feedback u = -F x on the plant (A, B, C), T its
 // sample time.
