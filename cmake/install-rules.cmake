@@ -2,7 +2,7 @@
 # and analysis libraries with their headers, and the aircraft_lqr program, with a CMake
 # package so that another project can write
 #
-#   find_package(aircraft_lqr 1.0 REQUIRED)
+#   find_package(aircraft_lqr 2.0 REQUIRED)
 #   target_link_libraries(app PRIVATE aircraft_lqr::matrix)
 #
 # The headers go to <prefix>/include/aircraft_lqr/{matrix,system,design,response,analysis}/,
