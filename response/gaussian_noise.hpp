@@ -31,7 +31,6 @@
 
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 #include "matrix/matrix.hpp"
@@ -152,13 +151,13 @@ private:
 // semi-definite S that column is zero to rounding. A negative pivot within
 // notSemiDefinite times that is rounding too (a covariance accepted as
 // semi-definite within the rounding of its data, design/weight_checks.hpp,
-// may give one) and is taken as zero as well. Throws std::invalid_argument
+// may give one) and is taken as zero as well. Throws MatrixException
 // when S is not square or a pivot is more negative (S not semi-definite).
 inline Matrix<double> covarianceFactor(Matrix<double> const& S)
 {
     int const n = static_cast<int>(S.rowCount());
     if (S.columnCount() != S.rowCount()) {
-        throw std::invalid_argument("covarianceFactor: the covariance is not square");
+        throw MatrixException("covarianceFactor: the covariance is not square");
     }
     double largestDiagonal = 0.0;
     for (int i = 0; i < n; ++i) {
@@ -173,9 +172,7 @@ inline Matrix<double> covarianceFactor(Matrix<double> const& S)
         }
         double constexpr notSemiDefinite = 1e4;
         if (pivot < -notSemiDefinite * tolerance) {
-            throw std::invalid_argument(
-                "covarianceFactor: the covariance is not positive "
-                "semi-definite");
+            throw MatrixException("covarianceFactor: the covariance is not positive semi-definite");
         }
         if (pivot <= tolerance) {
             continue;

@@ -5,7 +5,6 @@
 // numbers, and the covariance of its vector samples, definite or not.
 #include <cmath>
 #include <cstdint>
-#include <stdexcept>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -110,7 +109,7 @@ TEST(GaussianNoise, CovarianceFactorReproducesTheCovariance)
         }
     }
     EXPECT_THROW(lqr::covarianceFactor(matrixOf<double>(2, 2, {1, 2, 2, 1})),
-                 std::invalid_argument);
+                 lqr::MatrixException);
 }
 
 TEST(GaussianNoise, VectorSamplesHaveTheirCovariance)
