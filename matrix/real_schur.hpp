@@ -41,6 +41,7 @@
 
 #include "matrix/dense_kernels.hpp"
 #include "matrix/matrix_core.hpp"
+#include "matrix/reflector.hpp"
 
 namespace lqr {
 
@@ -59,7 +60,10 @@ inline double& at(Matrix<double> const& M, int const i, int const j)
 }
 
 // The Householder reflection I - tau u u^T, u = (1, essential), that maps x
-// onto beta e1; tau = 0 when x is already a multiple of e1.
+// (2 or 3 entries) onto beta e1: the reflector of matrix/reflector.hpp
+// (LAPACK's dlarfg, as dlahqr takes it for its bulge), kept with its two
+// essential entries for the small applications below; tau = 0 when x is
+// already a multiple of e1.
 struct Householder {
     double essential[2];
     double tau;
@@ -68,22 +72,10 @@ struct Householder {
 
 inline Householder makeHouseholder(double const* x, int const size)
 {
-    double tailSquaredNorm = 0.0;
-    for (int i = 1; i < size; ++i) {
-        tailSquaredNorm += x[i] * x[i];
-    }
-    Householder h{{0.0, 0.0}, 0.0, x[0]};
-    if (tailSquaredNorm <= std::numeric_limits<double>::min()) {
-        return h;
-    }
-    h.beta = std::sqrt(x[0] * x[0] + tailSquaredNorm);
-    if (x[0] >= 0.0) {
-        h.beta = -h.beta;
-    }
-    for (int i = 1; i < size; ++i) {
-        h.essential[i - 1] = x[i] / (x[0] - h.beta);
-    }
-    h.tau = (h.beta - x[0]) / h.beta;
+    double beta = x[0];
+    Householder h{{x[1], size > 2 ? x[2] : 0.0}, 0.0, 0.0};
+    h.tau = reflector::makeReflector(beta, h.essential, static_cast<std::size_t>(size - 1), 1);
+    h.beta = beta;
     return h;
 }
 
