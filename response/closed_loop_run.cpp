@@ -102,8 +102,10 @@ public:
                 throw ClosedLoopRunError(notFiniteMessage(t));
             }
         }
-        for (std::uint32_t k = 0; k < layout_.outputs; ++k) {
-            response.measures[k].update(uy(static_cast<int>(layout_.inputs + k), 0), t);
+        for (std::size_t k = 0; k < response.measures.size(); ++k) {
+            std::uint32_t const output = layout_.inputs + static_cast<std::uint32_t>(k);
+            response.measures[k].update(uy(static_cast<int>(output), 0) - response.steadyStates[k],
+                                        t);
         }
     }
 
@@ -173,7 +175,15 @@ ClosedLoopResponse runClosedLoop(ClosedLoop const& loop, RunSettings const& sett
     response.inputCount = layout.inputs;
     response.outputCount = layout.outputs;
     response.extraCount = layout.integrators + layout.references;
-    response.measures.resize(layout.outputs);
+    response.steadyStates.assign(layout.outputs, 0.0);
+    if (layout.references == layout.outputs) {
+        for (std::uint32_t k = 0; k < layout.outputs; ++k) {
+            response.steadyStates[k] = settings.reference(static_cast<int>(k), 0);
+        }
+    }
+    if (!settings.noise) {
+        response.measures.resize(layout.outputs);
+    }
     std::size_t const samples =
         closedLoopSampleCount(h, settings.duration, std::numeric_limits<std::size_t>::max() - 2);
     response.values.reserve((samples + 1) * response.columnCount());

@@ -30,8 +30,10 @@
 // the estimates, the input the law gives there, the outputs y = C x + D u of
 // that input, the integrators and the reference. With fromTimeZero the
 // sample at t = 0 comes first (the step of a reference starts there). Each
-// output's ResponseMeasures are fed with every sample. A sample that is not
-// finite ends the run with a ClosedLoopRunError that names its time.
+// output's ResponseMeasures are fed with every sample of its distance from
+// its steady state: zero, or the output's reference when the loop has as
+// many references as outputs; a run with noise has none. A sample that is
+// not finite ends the run with a ClosedLoopRunError that names its time.
 #pragma once
 
 #include <cstddef>
@@ -88,8 +90,13 @@ struct ClosedLoopResponse {
     // Sample after sample, each 1 + n + e + m + p (+ extra) numbers: t, x,
     // the estimates xh (when e = n), u, y (and the extra columns).
     std::vector<double> values;
-    // One per output, in output order.
+    // One per output, in output order: the measures of the output's
+    // distance from the value it settles towards, its steady state (0 for a
+    // regulator, the reference for a loop with references), fed with every
+    // sample. Empty for a run with noise, whose first extreme is a wiggle of
+    // the noise rather than the loop's.
     std::vector<ResponseMeasures> measures;
+    std::vector<double> steadyStates;
     // The outputs at the initial state with every input of the loop at
     // zero: the outputs before a step of the reference.
     std::vector<double> initialOutput;

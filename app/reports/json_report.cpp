@@ -43,11 +43,14 @@ void addMeasures(Json& json, DesignResult const& result)
 {
     ClosedLoopResponse const& response = result.response;
     Json measures = Json::array();
-    for (std::size_t k = 0; k < response.measures.size(); ++k) {
-        measures.push_back({{"output", result.problem.names.outputs[k]},
-                            {"overshoot", response.measures[k].overshoot()},
-                            {"steady_state", ResponseMeasures::steadyState},
-                            {"settling_time", response.measures[k].settlingTime()}});
+    for (std::size_t k = 0; k < response.steadyStates.size(); ++k) {
+        bool const measured = !response.measures.empty();
+        measures.push_back(
+            {{"output", result.problem.names.outputs[k]},
+             {"overshoot", measured ? Json(response.measures[k].overshoot()) : Json(nullptr)},
+             {"steady_state", response.steadyStates[k]},
+             {"settling_time",
+              measured ? Json(response.measures[k].settlingTime()) : Json(nullptr)}});
     }
     json["measures"] = std::move(measures);
 }

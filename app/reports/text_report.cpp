@@ -30,11 +30,16 @@ void writeMeasuresSection(std::ostream& os, DesignResult const& result)
 {
     ClosedLoopResponse const& response = result.response;
     os << "output,overshoot,steady_state,settling_time" << std::endl;
-    for (std::size_t k = 0; k < response.measures.size(); ++k) {
+    for (std::size_t k = 0; k < response.steadyStates.size(); ++k) {
         os << result.problem.names.outputs[k] << ",";
+        if (response.measures.empty()) {
+            // A run with noise: its first extreme is the noise's.
+            os << "none," << response.steadyStates[k] << ",none" << std::endl;
+            continue;
+        }
         CsvLine line(os);
         line.add(response.measures[k].overshoot());
-        line.add(ResponseMeasures::steadyState);
+        line.add(response.steadyStates[k]);
         line.add(response.measures[k].settlingTime());
         line.end();
     }

@@ -50,6 +50,15 @@ void writeTrackingText(std::ostream& os, DesignResult const& result)
     TrackingResult const& t = *result.tracking;
     TrackingProblem const& problem = *result.problem.tracking;
     os << "tracking:" << (problem.integral ? "integral action" : "reference gain") << std::endl;
+    // The law that runs: the regulator's F above only with a reference gain.
+    char const* const state = result.estimator ? "xh" : "x";
+    if (problem.integral) {
+        os << "law: u = -Kx " << state << " - Ki xi, "
+           << (result.regulator->isDiscrete() ? "xi[k+1] = xi[k] + T (r - y[k])" : "dxi/dt = r - y")
+           << " (Kx, Ki below)" << std::endl;
+    } else {
+        os << "law: u = Nbar r - F " << state << " (F above, Nbar below)" << std::endl;
+    }
     os << "reference:" << problem.reference << std::endl;
     if (t.integralAction) {
         IntegralAction const& d = *t.integralAction;

@@ -168,6 +168,14 @@ TEST(EstimatorFile, NoiseIsReproducibleFromTheSeed)
     EXPECT_EQ(seeded, lqr::app::csvReport(aircraftLqg("noise_seed = 5\n")));
     EXPECT_NE(seeded, quiet);
     EXPECT_NE(seeded, lqr::app::csvReport(aircraftLqg("noise_seed = 6\n")));
+    // The first extreme of a noisy run is the noise's: it has no measures.
+    nlohmann::json const noisy =
+        nlohmann::json::parse(lqr::app::jsonReport(aircraftLqg("noise_seed = 5\n")));
+    EXPECT_TRUE(noisy["measures"][0]["overshoot"].is_null());
+    EXPECT_TRUE(noisy["measures"][0]["settling_time"].is_null());
+    std::vector<std::string> const text =
+        lqr::test::linesOf(lqr::app::textReport(aircraftLqg("noise_seed = 5\n")));
+    EXPECT_NE(std::find(text.begin(), text.end(), "γ,none,0,none"), text.end());
     EXPECT_NE(lqr::app::jsonReport(aircraftLqg("noise_seed = 5\n")).find("\"noise_seed\": 5"),
               std::string::npos);
 }

@@ -315,8 +315,8 @@ TEST(Examples, AircraftFileGivesTheBuiltInDesignToItsAccuracy)
 // (tests/app/pitch_step_reference.py: the matrix exponential, crossings on the
 // exact curve): rise time 1.60935 s, peak 0.199084 at 2.88222 s, y(10) =
 // 0.192271, a steady-state error of 3.86426 % and the output outside the 2 %
-// band at the end. The program holds the input over each 0.01 s step, which
-// moves these figures by the order of the step. The criteria follow: the
+// band at the end. The program's run is the loop's exact response at its
+// samples, so only the sampling moves these figures. The criteria follow: the
 // overshoot and the rise time met, the settling time and the steady-state
 // error not.
 TEST(Examples, PitchStepHasTheContinuousLoopsMeasuresAndVerdicts)
@@ -327,11 +327,14 @@ TEST(Examples, PitchStepHasTheContinuousLoopsMeasuresAndVerdicts)
     EXPECT_NEAR(result.tracking->referenceGain->Nbar(0, 0), 1.414213562373079, 1e-9);
     lqr::StepInfo const& info = result.tracking->stepInfo.at(0);
     ASSERT_TRUE(info.riseTime.has_value());
-    EXPECT_NEAR(*info.riseTime, 1.6093480988326623, 0.01);
-    EXPECT_NEAR(info.peak, 0.19908409884208753, 2e-4);
-    EXPECT_NEAR(info.peakTime, 2.882223809040537, 0.02);
-    EXPECT_NEAR(info.steadyState, 0.19227148407550046, 1e-4);
-    EXPECT_NEAR(*info.steadyStateErrorPercent(), 3.8642579622497757, 0.05);
+    // The run is exact at its samples: the crossings are interpolated
+    // between samples 0.01 s apart (an error of order h^2 y'' / y'), the
+    // peak is the largest sample, within h / 2 of the curve's (y'' h^2 / 8 below it).
+    EXPECT_NEAR(*info.riseTime, 1.6093480988326623, 1e-5);
+    EXPECT_NEAR(info.peak, 0.19908409884208753, 2e-7);
+    EXPECT_NEAR(info.peakTime, 2.882223809040537, 0.005);
+    EXPECT_NEAR(info.steadyState, 0.19227148407550046, 1e-6);
+    EXPECT_NEAR(*info.steadyStateErrorPercent(), 3.8642579622497757, 1e-3);
     EXPECT_EQ(*info.overshootPercent, 0.0);
     EXPECT_FALSE(info.settlingTime.has_value());
 

@@ -99,8 +99,14 @@ TEST(TrackingReports, IntegralActionAddsItsSectionsColumnsAndKeys)
     std::size_t const measures = header + 1 + result.response.sampleCount();
     ASSERT_LT(measures + 1, lines.size());
     EXPECT_EQ(lines[measures], "output,overshoot,steady_state,settling_time");
+    // The measures of the speed's distance from its command, 0.5.
+    std::vector<std::string> const measured = lqr::test::piecesOf(lines[measures + 1], ',');
+    ASSERT_EQ(measured.size(), 4u);
+    EXPECT_EQ(measured[0], "y1");
+    EXPECT_EQ(measured[2], "0.5");
     EXPECT_EQ(lines[measures + 2], "tracking:integral action");
-    EXPECT_EQ(lines[measures + 3], "reference:{");
+    EXPECT_EQ(lines[measures + 3], "law: u = -Kx x - Ki xi, dxi/dt = r - y (Kx, Ki below)");
+    EXPECT_EQ(lines[measures + 4], "reference:{");
     // The step info and the criteria, then the margins and the modes.
     auto const margins = std::find(lines.begin(), lines.end(), "margins");
     ASSERT_GE(margins - lines.begin(), 5);
@@ -150,6 +156,33 @@ TEST(TrackingReports, IntegralActionAddsItsSectionsColumnsAndKeys)
 
     std::string const csv = lqr::app::csvReport(result);
     EXPECT_EQ(csv.substr(0, csv.find('\n')), "time,x1,x2,u1,y1,xi(y1),r(y1)");
+}
+
+// The measures of a tracking run are those of each output's distance from
+// its reference: the steady state is the reference, the overshoot the first
+// extreme of y - r, which for a step that swings past its command once is
+// the peak's excess over it; a first-order step that never passes its
+// command has none.
+TEST(TrackingReports, MeasureTheStepAgainstItsReference)
+{
+    struct Case {
+        char const* name;
+        std::string file;
+        double reference;
+    };
+    Case const cases[] = {{"integral action", integralFile, 0.5},
+                          {"reference gain", referenceGainFile, 0.2}};
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        nlohmann::ordered_json const json = nlohmann::ordered_json::parse(
+            lqr::app::jsonReport(lqr::app::designAndRun(parseDesignFile(c.file, "plant.toml"))));
+        nlohmann::ordered_json const& measures = json["measures"][0];
+        nlohmann::ordered_json const& info = json["step_info"][0];
+        EXPECT_EQ(measures["steady_state"].get<double>(), c.reference);
+        double const overshoot = info["overshoot_percent"].get<double>();
+        double const excess = overshoot > 0.0 ? info["peak"].get<double>() - c.reference : 0.0;
+        EXPECT_NEAR(measures["overshoot"].get<double>(), excess, 1e-12);
+    }
 }
 
 TEST(TrackingReports, ReferenceGainReportsNbarAndTheFirstOrderStep)
