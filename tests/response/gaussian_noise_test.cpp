@@ -108,8 +108,7 @@ TEST(GaussianNoise, CovarianceFactorReproducesTheCovariance)
             }
         }
     }
-    EXPECT_THROW(lqr::covarianceFactor(matrixOf<double>(2, 2, {1, 2, 2, 1})),
-                 lqr::MatrixException);
+    EXPECT_THROW(lqr::covarianceFactor(matrixOf<double>(2, 2, {1, 2, 2, 1})), lqr::MatrixException);
 }
 
 TEST(GaussianNoise, VectorSamplesHaveTheirCovariance)
