@@ -7,6 +7,7 @@
 #include "analysis/analysis_error.hpp"
 #include "app/command_line/exit_status.hpp"
 #include "app/pipeline/pipeline.hpp"
+#include "app/text/value_text.hpp"
 #include "arrays.hpp"
 #include "design/design_error.hpp"
 #include "matrix/matrix_exception.hpp"
@@ -57,8 +58,10 @@ void translate(std::exception_ptr thrown)
     try {
         std::rethrow_exception(thrown);
     } catch (app::PipelineFailure const& e) {
+        // The command line's message, one line as it writes it.
         bool const file = e.status() == app::exitUsage;
-        raise(file ? designFileErrorType : designErrorType, e.what(), e.status());
+        raise(file ? designFileErrorType : designErrorType, app::oneLine(e.what()).c_str(),
+              e.status());
     } catch (DesignError const& e) {
         raise(designErrorType, e.what(), app::exitDesignFailed);
     } catch (AnalysisError const& e) {
