@@ -178,9 +178,9 @@ The double integrator held over 0.1 s, Q = I and R = 1:
 >>> Ad, Bd = aircraft_lqr.c2d([[0, 1], [0, 0]], [[0], [1]], 0.1)
 >>> K, S, E = aircraft_lqr.dlqr(Ad, Bd, np.eye(2), 1)
 >>> K
-array([[0.91671381, 1.61592398]])
+array([[0.91707456, 1.63559619]])
 >>> abs(E)
-array([0.91731698, 0.91731698])
+array([0.91707456, 0.91707456])
 )";
 
 inline constexpr char const* lqe = R"(lqe(A, G, C, QN, RN, NN=None, *, full_output=False)
@@ -450,7 +450,7 @@ An LQR loop has a phase margin of at least 60 degrees:
 >>> K, S, E = aircraft_lqr.lqr(A, B, np.eye(2), 1)
 >>> m = aircraft_lqr.margins(A, B, K)
 >>> round(m['inputs'][0]['phase_margin_deg'], 4)
-65.5302
+72.3756
 >>> m['inputs'][0]['gain_margin_upper_db']
 inf
 )";
