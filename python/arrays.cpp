@@ -5,6 +5,7 @@
 #include <limits>
 #include <sstream>
 
+#include "design/estimator.hpp"
 #include "design/weight_checks.hpp"
 
 namespace lqr::python {
@@ -114,25 +115,6 @@ std::string weightFailure(Matrix<double> const& W, char const* name, bool const 
     return why;
 }
 
-// [[Q, N], [N^T, R]], Q by its symmetric part.
-Matrix<double> jointWeight(Matrix<double> const& Q, Matrix<double> const& R,
-                           Matrix<double> const& N)
-{
-    std::uint32_t const n = Q.rowCount();
-    std::uint32_t const m = R.rowCount();
-    Matrix<double> W(n + m, n + m);
-    for (std::uint32_t i = 0; i < n + m; ++i) {
-        for (std::uint32_t j = 0; j < n + m; ++j) {
-            int const r = static_cast<int>(i);
-            int const c = static_cast<int>(j);
-            int const k = static_cast<int>(n);
-            W(r, c) = i < n ? (j < n ? 0.5 * (Q(r, c) + Q(c, r)) : N(r, c - k))
-                            : (j < n ? N(c, r - k) : R(r - k, c - k));
-        }
-    }
-    return W;
-}
-
 }  // namespace
 
 Matrix<double> matrixArgument(py::handle value, char const* name)
@@ -220,7 +202,9 @@ void checkWeights(Matrix<double> const& Q, Matrix<double> const& R, Matrix<doubl
     if (N.rowCount() == 0) {
         return;
     }
-    WeightCheck const joint = checkPositiveSemiDefinite(jointWeight(Q, R, N));
+    // [[Q, N], [N^T, R]], the joint covariance of a noise model of those blocks.
+    WeightCheck const joint =
+        checkPositiveSemiDefinite(jointNoiseCovariance(NoiseModel{Matrix<double>(0, 0), Q, R, N}));
     if (!joint.passes()) {
         throw ArgumentError(std::string("[[") + names.Q + ", " + names.N + "], [" + names.N +
                             "^T, " + names.R +

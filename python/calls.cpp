@@ -1,5 +1,7 @@
 #include "calls.hpp"
 
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "analysis/loop.hpp"
@@ -84,51 +86,16 @@ EstimatorArguments estimatorArguments(py::handle A, py::handle G, py::handle C, 
 
 // ---------------------------------------------------------------- results
 
-// The fourth element of full_output: the verification's figures, under the
-// keys of the JSON result's "verification" (docs/results.md).
-py::dict verificationOf(RegulatorDesign const& design)
-{
-    DesignVerification const& v = design.verification;
-    py::dict out;
-    out["method"] = methodName(design.method);
-    out["relative_residual"] = v.relativeResidual;
-    out["residual_limit"] = v.residualLimit;
-    out["symmetry"] = v.symmetry;
-    out["symmetry_limit"] = v.symmetryLimit;
-    out["spectral_abscissa"] = v.spectralAbscissa;
-    out["stability_margin"] = v.stabilityMargin;
-    out["stable"] = v.stable();
-    out["relative_error_estimate"] = design.relativeErrorEstimate;
-    if (std::string const note = accuracyNote(design); !note.empty()) {
-        out["accuracy_note"] = note;
-    }
-    return out;
-}
-
-py::dict verificationOf(DiscreteRegulatorDesign const& design)
-{
-    DiscreteDesignVerification const& v = design.verification;
-    py::dict out;
-    out["method"] = methodName(design.method);
-    out["relative_residual"] = v.relativeResidual;
-    out["residual_limit"] = v.residualLimit;
-    out["gain_residual"] = v.gainResidual;
-    out["symmetry"] = v.symmetry;
-    out["symmetry_limit"] = v.symmetryLimit;
-    out["spectral_radius"] = v.spectralRadius;
-    out["stability_tolerance"] = v.stabilityTolerance;
-    out["stable"] = v.stable();
-    return out;
-}
-
-// A continuous estimator's error estimate: that of the dual regulator
-// problem (A^T, C^T; G Qn G^T, Rn, G Nn), whose solution is P and gain L^T.
-struct EstimatorAccuracy {
+// The estimate of a continuous design's relative error, and the sentence
+// on it where it is large (accuracyNote, design/regulator.hpp).
+struct ErrorEstimate {
     double estimate;
     std::string note;
 };
 
-EstimatorAccuracy estimatorAccuracy(EstimatorArguments const& p, EstimatorDesign const& design)
+// A continuous estimator's: that of the dual regulator problem
+// (A^T, C^T; G Qn G^T, Rn, G Nn), whose solution is P and gain L^T.
+ErrorEstimate estimatorErrorEstimate(EstimatorArguments const& p, EstimatorDesign const& design)
 {
     NoiseModel const& noise = p.noise;
     Matrix<double> const W = symmetricPart((noise.G * noise.Qn) * noise.G.transpose());
@@ -148,25 +115,87 @@ EstimatorAccuracy estimatorAccuracy(EstimatorArguments const& p, EstimatorDesign
     return {estimate, accuracyNote(words)};
 }
 
-py::dict verificationOf(EstimatorDesign const& design, EstimatorAccuracy const* accuracy)
+// The figures of a design's verification, the fourth element of full_output.
+struct Figures {
+    std::string method;
+    double relativeResidual;
+    double residualLimit;
+    std::optional<double> gainResidual;  // discrete designs
+    double symmetry;
+    double symmetryLimit;
+    bool discrete;
+    // The spectral abscissa and the margin from the axis it must keep, or
+    // the spectral radius and the margin below 1.
+    double stability;
+    double stabilityMargin;
+    bool stable;
+    std::optional<ErrorEstimate> accuracy;  // continuous designs
+};
+
+Figures figuresOf(RegulatorDesign const& d)
 {
-    EstimatorVerification const& v = design.verification;
+    DesignVerification const& v = d.verification;
+    return {methodName(d.method),
+            v.relativeResidual,
+            v.residualLimit,
+            std::nullopt,
+            v.symmetry,
+            v.symmetryLimit,
+            false,
+            v.spectralAbscissa,
+            v.stabilityMargin,
+            v.stable(),
+            ErrorEstimate{d.relativeErrorEstimate, accuracyNote(d)}};
+}
+
+Figures figuresOf(DiscreteRegulatorDesign const& d)
+{
+    DiscreteDesignVerification const& v = d.verification;
+    return {methodName(d.method),
+            v.relativeResidual,
+            v.residualLimit,
+            v.gainResidual,
+            v.symmetry,
+            v.symmetryLimit,
+            true,
+            v.spectralRadius,
+            v.stabilityTolerance,
+            v.stable(),
+            std::nullopt};
+}
+
+Figures figuresOf(EstimatorDesign const& d, ErrorEstimate const* accuracy)
+{
+    EstimatorVerification const& v = d.verification;
+    std::optional<double> const gain =
+        d.discrete ? std::optional<double>(v.gainResidual) : std::nullopt;
+    std::optional<ErrorEstimate> const a =
+        accuracy != nullptr ? std::optional(*accuracy) : std::nullopt;
+    return {
+        d.method,   v.relativeResidual, v.residualLimit,   gain,       v.symmetry, v.symmetryLimit,
+        d.discrete, v.stabilityFigure,  v.stabilityMargin, v.stable(), a};
+}
+
+// The figures under the keys of the JSON result's "verification"
+// (docs/results.md).
+py::dict verificationOf(Figures const& f)
+{
     py::dict out;
-    out["method"] = design.method;
-    out["relative_residual"] = v.relativeResidual;
-    out["residual_limit"] = v.residualLimit;
-    if (design.discrete) {
-        out["gain_residual"] = v.gainResidual;
+    out["method"] = f.method;
+    out["relative_residual"] = f.relativeResidual;
+    out["residual_limit"] = f.residualLimit;
+    if (f.gainResidual) {
+        out["gain_residual"] = *f.gainResidual;
     }
-    out["symmetry"] = v.symmetry;
-    out["symmetry_limit"] = v.symmetryLimit;
-    out[design.discrete ? "spectral_radius" : "spectral_abscissa"] = v.stabilityFigure;
-    out[design.discrete ? "stability_tolerance" : "stability_margin"] = v.stabilityMargin;
-    out["stable"] = v.stable();
-    if (accuracy != nullptr) {
-        out["relative_error_estimate"] = accuracy->estimate;
-        if (!accuracy->note.empty()) {
-            out["accuracy_note"] = accuracy->note;
+    out["symmetry"] = f.symmetry;
+    out["symmetry_limit"] = f.symmetryLimit;
+    out[f.discrete ? "spectral_radius" : "spectral_abscissa"] = f.stability;
+    out[f.discrete ? "stability_tolerance" : "stability_margin"] = f.stabilityMargin;
+    out["stable"] = f.stable;
+    if (f.accuracy) {
+        out["relative_error_estimate"] = f.accuracy->estimate;
+        if (!f.accuracy->note.empty()) {
+            out["accuracy_note"] = f.accuracy->note;
         }
     }
     return out;
@@ -187,14 +216,14 @@ template <typename Design>
 py::tuple regulatorResult(Design const& design, bool const fullOutput)
 {
     return designResult(design.F, design.P, design.verification.closedLoopPoles, fullOutput,
-                        fullOutput ? verificationOf(design) : py::dict());
+                        fullOutput ? verificationOf(figuresOf(design)) : py::dict());
 }
 
-py::tuple estimatorResult(EstimatorDesign const& design, EstimatorAccuracy const* accuracy,
+py::tuple estimatorResult(EstimatorDesign const& design, ErrorEstimate const* accuracy,
                           bool const fullOutput)
 {
     return designResult(design.L, design.P, design.verification.poles, fullOutput,
-                        fullOutput ? verificationOf(design, accuracy) : py::dict());
+                        fullOutput ? verificationOf(figuresOf(design, accuracy)) : py::dict());
 }
 
 py::dict marginsOf(LoopMargins const& margins)
@@ -224,26 +253,33 @@ py::dict marginsOf(LoopMargins const& margins)
     return out;
 }
 
-}  // namespace
-
 // ---------------------------------------------------------------- the calls
+
+// The regulator design(p) of the arguments, with the GIL released.
+template <typename Designer>
+py::tuple regulatorCall(py::handle A, py::handle B, py::handle Q, py::handle R, py::handle N,
+                        bool const fullOutput, Designer const& design)
+{
+    RegulatorArguments const p = regulatorArguments(A, B, Q, R, N);
+    return regulatorResult(released([&] { return design(p); }), fullOutput);
+}
+
+}  // namespace
 
 py::tuple lqr(py::handle A, py::handle B, py::handle Q, py::handle R, py::handle N,
               bool const fullOutput)
 {
-    RegulatorArguments const p = regulatorArguments(A, B, Q, R, N);
-    RegulatorDesign const design =
-        released([&] { return designRegulator(p.A, p.B, p.Q, p.R, p.N); });
-    return regulatorResult(design, fullOutput);
+    return regulatorCall(A, B, Q, R, N, fullOutput, [](RegulatorArguments const& p) {
+        return designRegulator(p.A, p.B, p.Q, p.R, p.N);
+    });
 }
 
 py::tuple dlqr(py::handle A, py::handle B, py::handle Q, py::handle R, py::handle N,
                bool const fullOutput)
 {
-    RegulatorArguments const p = regulatorArguments(A, B, Q, R, N);
-    DiscreteRegulatorDesign const design =
-        released([&] { return designDiscreteRegulator(p.A, p.B, p.Q, p.R, p.N); });
-    return regulatorResult(design, fullOutput);
+    return regulatorCall(A, B, Q, R, N, fullOutput, [](RegulatorArguments const& p) {
+        return designDiscreteRegulator(p.A, p.B, p.Q, p.R, p.N);
+    });
 }
 
 py::tuple lqe(py::handle A, py::handle G, py::handle C, py::handle QN, py::handle RN, py::handle NN,
@@ -252,7 +288,7 @@ py::tuple lqe(py::handle A, py::handle G, py::handle C, py::handle QN, py::handl
     EstimatorArguments const p = estimatorArguments(A, G, C, QN, RN, NN);
     auto const [design, accuracy] = released([&] {
         EstimatorDesign d = designEstimator(p.A, p.C, p.noise);
-        EstimatorAccuracy a = fullOutput ? estimatorAccuracy(p, d) : EstimatorAccuracy{0.0, ""};
+        ErrorEstimate a = fullOutput ? estimatorErrorEstimate(p, d) : ErrorEstimate{0.0, ""};
         return std::pair(std::move(d), std::move(a));
     });
     return estimatorResult(design, &accuracy, fullOutput);

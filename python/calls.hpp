@@ -13,7 +13,8 @@
 // Each reads its arguments with the GIL held (python/arrays.hpp), makes its
 // one call with the GIL released, so that other threads of the caller run
 // meanwhile, and builds its result with the GIL held again. The docstrings
-// (python/docstrings.hpp) say what each takes and returns.
+// (python/design_docstrings.hpp, python/analysis_docstrings.hpp) say what
+// each takes and returns.
 #pragma once
 
 #include <pybind11/pybind11.h>

@@ -3,19 +3,18 @@
 Plants: random ones from fixed seeds, and the literature plants of the
 repository's examples (each with its published source), read from their
 design files by Python's own TOML reader. References: scipy (LAPACK's QZ on
-the extended pencil, its matrix exponential) and mpmath at 50 digits, where
-the stabilising solution is reached by Newton's method (Kleinman's in
-continuous time, Hewer's in discrete time), each step a Lyapunov or Stein
-equation solved in Kronecker form, for the symmetric parts of the weights. From any stabilising gain that iteration
-converges to the one stabilising solution, so the start (a double-precision
-gain) does not decide the result; the reference is accepted only when its
-residual is below 10^-40 of its terms and its closed loop is stable.
+the extended pencil, its matrix exponential) and mpmath at 100 digits: in
+continuous time the C++ suite's own reference solver (the stable
+eigenvectors of the Hamiltonian refined by Newton's method), in discrete
+time Hewer's Newton iteration, each step a Stein equation in Kronecker form;
+each reference is accepted only when its residual is below 10^-70 of its
+terms and its closed loop is stable.
 """
 import os
 import pathlib
+import sys
 import tomllib
 
-import mpmath
 import numpy as np
 import scipy.linalg
 
@@ -106,112 +105,88 @@ def scipy_dlqe(A, G, C, QN, RN, NN=None):
 
 
 # ---------------------------------------------------------------- mpmath
-DIGITS = 50
-
-
-def _mp(X):
-    return mpmath.matrix(np.asarray(X, dtype=float).tolist())
-
-
-def _kron(X, Y):
-    out = mpmath.matrix(X.rows * Y.rows, X.cols * Y.cols)
-    for i in range(X.rows):
-        for j in range(X.cols):
-            for k in range(Y.rows):
-                for l in range(Y.cols):
-                    out[i * Y.rows + k, j * Y.cols + l] = X[i, j] * Y[k, l]
-    return out
-
-
-def _vec(X):
-    return mpmath.matrix([X[i, j] for j in range(X.cols) for i in range(X.rows)])
-
-
-def _unvec(v, n):
-    X = mpmath.matrix(n, n)
-    for j in range(n):
-        for i in range(n):
-            X[i, j] = v[j * n + i]
-    return (X + X.T) / 2
-
-
-def _norm(X):
-    return mpmath.sqrt(sum(abs(X[i, j]) ** 2 for i in range(X.rows) for j in range(X.cols)))
+# The C++ suite's script of high-precision references (tests/reference/
+# design_riccati_references.py): its continuous-time solver and its mpmath
+# helpers. Importing it sets mpmath's precision to 100 digits.
+sys.path.insert(0, str(SOURCE / 'tests' / 'reference'))
+import design_riccati_references as hp  # noqa: E402
 
 
 def _to_float(X):
     return np.array([[float(X[i, j]) for j in range(X.cols)] for i in range(X.rows)])
 
 
-def _newton(problem, gain, solve_step, residual, K0, closed_loop, stable, steps=12):
-    with mpmath.workdps(DIGITS + 20):
-        # The equation of the weights' symmetric parts, as the design solves it: a weight
-        # formed in doubles, G QN G', is symmetric only to its last bits.
-        A, B, Q, R, N = (_mp(X) for X in problem)
-        data = [A, B, (Q + Q.T) / 2, (R + R.T) / 2, N]
-        K = _mp(K0)
-        for _ in range(steps):
-            P = solve_step(data, K)
-            K = gain(data, P)
-            res, terms = residual(data, P, K)
-            if res <= mpmath.mpf(10) ** (-DIGITS) * terms:
-                break
-        if not res <= mpmath.mpf(10) ** -40 * terms:
-            raise AssertionError('the high-precision reference did not converge')
-        poles = mpmath.eig(closed_loop(data, K), left=False, right=False)
-        if isinstance(poles, tuple):  # mpmath 1.2 hands a 1 x 1 matrix's vectors back too
-            poles = poles[0]
-        if not all(stable(z) for z in poles):
-            raise AssertionError('the high-precision reference is not stabilising')
-        return _to_float(K), _to_float(P)
+def _symmetric(X):
+    X = np.asarray(X, dtype=float)
+    return ((X + X.T) / 2).tolist()
 
 
-def mp_lqr(A, B, Q, R, N, K0):
-    """(K, S) of the continuous problem to 50 digits, by Kleinman's iteration from K0."""
-    n = np.shape(A)[0]
-    N = N if N is not None else np.zeros((n, np.shape(B)[1]))
-
-    def gain(d, P):
-        A, B, Q, R, N = d
-        return mpmath.inverse(R) * (B.T * P + N.T)
-
-    def solve_step(d, K):
-        A, B, Q, R, N = d
-        Ac = A - B * K
-        rhs = Q + K.T * R * K - N * K - K.T * N.T
-        I = mpmath.eye(n)
-        M = _kron(I, Ac.T) + _kron(Ac.T, I)
-        return _unvec(mpmath.lu_solve(M, -_vec(rhs)), n)
-
-    def residual(d, P, K):
-        A, B, Q, R, N = d
-        res = A.T * P + P * A - (P * B + N) * K + Q
-        return _norm(res), _norm(Q) + 2 * _norm(A) * _norm(P) + _norm(K.T * R * K)
-
-    return _newton((A, B, Q, R, N), gain, solve_step, residual, K0,
-                   lambda d, K: d[0] - d[1] * K, lambda z: mpmath.re(z) < 0)
+def mp_lqr(A, B, Q, R, N=None):
+    """(K, S) of the continuous problem at 100 digits, for the symmetric parts of the weights (the
+    equation the design solves): the stable eigenvectors of the Hamiltonian, then Newton steps to
+    a residual below 10^-70 of its terms, the closed loop checked stable."""
+    solved = hp.stabilising_solution(hp.M(np.asarray(A, float).tolist()),
+                                     hp.M(np.asarray(B, float).tolist()), hp.M(_symmetric(Q)),
+                                     hp.M(_symmetric(R)),
+                                     hp.M(np.asarray(N, float).tolist()) if N is not None else None)
+    assert solved is not None, 'no stabilising solution at 100 digits'
+    P, F, _ = solved
+    return _to_float(F), _to_float(P)
 
 
 def mp_dlqr(A, B, Q, R, N, K0):
-    """(K, S) of the discrete problem to 50 digits, by Hewer's iteration from K0."""
-    n = np.shape(A)[0]
-    N = N if N is not None else np.zeros((n, np.shape(B)[1]))
-
-    def gain(d, P):
-        A, B, Q, R, N = d
-        return mpmath.inverse(R + B.T * P * B) * (B.T * P * A + N.T)
-
-    def solve_step(d, K):
-        A, B, Q, R, N = d
+    """(K, S) of the discrete problem at 100 digits, by Hewer's iteration from the stabilising
+    gain K0: each step the Stein equation (A - B K)' S (A - B K) - S + Q + K'RK - NK - K'N' = 0
+    in Kronecker form, until the residual is below 10^-70 of its terms; the closed loop is
+    checked stable. From any stabilising gain the iteration converges to the one stabilising
+    solution, so the start does not decide the result."""
+    mp = hp.mp
+    n, m = np.shape(B)
+    A, B = hp.M(np.asarray(A, float).tolist()), hp.M(np.asarray(B, float).tolist())
+    Q, R = hp.M(_symmetric(Q)), hp.M(_symmetric(R))
+    N = hp.M(np.asarray(N, float).tolist()) if N is not None else mp.zeros(n, m)
+    K = hp.M(np.asarray(K0, float).tolist())
+    for _ in range(30):
         Ac = A - B * K
         rhs = Q + K.T * R * K - N * K - K.T * N.T
-        M = _kron(Ac.T, Ac.T) - mpmath.eye(n * n)
-        return _unvec(mpmath.lu_solve(M, -_vec(rhs)), n)
+        stein = hp.kron(Ac.T, Ac.T) - mp.eye(n * n)
+        S = hp.unvec(mp.lu_solve(stein, -hp.vec(rhs)), n)
+        S = (S + S.T) / 2
+        K = mp.inverse(R + B.T * S * B) * (B.T * S * A + N.T)
+        residual = A.T * S * A - S - (A.T * S * B + N) * K + Q
+        terms = hp.fro(A) ** 2 * hp.fro(S) + hp.fro(S) + hp.fro(Q) + hp.fro(K.T * R * K)
+        if hp.fro(residual) <= mp.mpf(10) ** -85 * terms:
+            break
+    assert hp.fro(residual) <= mp.mpf(10) ** -70 * terms, 'Hewer did not converge'
+    poles = mp.eig(A - B * K, left=False, right=False)
+    if isinstance(poles, tuple):  # mpmath 1.2 hands a 1 x 1 matrix's vectors back too
+        poles = poles[0]
+    assert max(abs(z) for z in poles) < 1, 'the reference does not stabilise the plant'
+    return _to_float(K), _to_float(S)
 
-    def residual(d, P, K):
-        A, B, Q, R, N = d
-        res = A.T * P * A - P - (A.T * P * B + N) * K + Q
-        return _norm(res), _norm(A) ** 2 * _norm(P) + _norm(P) + _norm(Q) + _norm(K.T * R * K)
 
-    return _newton((A, B, Q, R, N), gain, solve_step, residual, K0,
-                   lambda d, K: d[0] - d[1] * K, lambda z: abs(z) < 1)
+# ---------------------------------------------------------------- the check
+# The largest plant for the high-precision references (n^2 unknowns in Kronecker form).
+REFERENCE_STATES = 6
+TOLERANCE = 1e-10
+
+
+def assert_against_references(ours, theirs, reference, closed_loop):
+    """Ours (gain, solution, poles) against scipy's (gain, solution): equal to TOLERANCE, or where
+    they differ, the closer of the two to the high-precision reference(gain) -> (gain, solution);
+    the poles those of closed_loop(gain)."""
+    gain, solution, poles = ours
+    n = solution.shape[0]
+    assert gain.shape == theirs[0].shape and solution.shape == (n, n) and poles.shape == (n,)
+    assert gain.dtype == solution.dtype == np.float64 and poles.dtype == np.complex128
+    expected = np.linalg.eigvals(closed_loop(gain))
+    assert np.allclose(np.sort_complex(poles), np.sort_complex(expected), rtol=1e-9, atol=1e-12)
+    agree = relative(gain, theirs[0]) <= TOLERANCE and relative(solution, theirs[1]) <= TOLERANCE
+    if n > REFERENCE_STATES:
+        assert agree, 'the gain is off by %.2g, the solution by %.2g from scipy' % (
+            relative(gain, theirs[0]), relative(solution, theirs[1]))
+        return
+    gain_ref, solution_ref = reference(gain)
+    assert relative(gain, gain_ref) <= TOLERANCE and relative(solution, solution_ref) <= TOLERANCE
+    if not agree:
+        assert relative(solution, solution_ref) < relative(theirs[1], solution_ref)

@@ -1,10 +1,10 @@
-"""lqe and dlqe against scipy and 50-digit references.
+"""lqe and dlqe against scipy and 100-digit references.
 
 The filter Riccati equation is the regulator's of the dual problem
 (A', C'; G QN G', RN, G NN): scipy's solve_continuous_are /
 solve_discrete_are of that problem, with the gains formed from its P
 (references.py), is the reference to 1e-10 where it is right, and the
-50-digit solution of the same dual problem where the plant is small enough.
+100-digit solution of the same dual problem where the plant is small enough.
 """
 import tomllib
 
@@ -13,11 +13,8 @@ import pytest
 import scipy.signal
 
 import aircraft_lqr
-from references import (EXAMPLES, example, joint_weights, mp_dlqr, mp_lqr, relative, scipy_dlqe,
-                        scipy_lqe)
-
-TOLERANCE = 1e-10
-REFERENCE_STATES = 6
+from references import (EXAMPLES, assert_against_references, example, joint_weights, mp_dlqr,
+                        mp_lqr, relative, scipy_dlqe, scipy_lqe)
 
 
 def random_estimator(n, w, q, seed, cross, scale=1.0):
@@ -57,41 +54,32 @@ def cases(discrete):
     return out
 
 
-def assert_against_references(ours, theirs, reference, closed_loop):
-    L, P, E = ours
-    n = P.shape[0]
-    assert L.shape == theirs[0].shape and P.shape == (n, n) and E.shape == (n,)
-    expected = np.linalg.eigvals(closed_loop(L))
-    assert np.allclose(np.sort_complex(E), np.sort_complex(expected), rtol=1e-9, atol=1e-12)
-    agree = relative(L, theirs[0]) <= TOLERANCE and relative(P, theirs[1]) <= TOLERANCE
-    if n > REFERENCE_STATES:
-        assert agree, 'L off by %.2g, P by %.2g from scipy' % (relative(L, theirs[0]),
-                                                                relative(P, theirs[1]))
-        return
-    LT_ref, P_ref = reference(L.T)
-    assert relative(L, LT_ref.T) <= TOLERANCE and relative(P, P_ref) <= TOLERANCE
-    if not agree:
-        assert relative(P, P_ref) < relative(theirs[1], P_ref)
-
-
 def dual(A, G, C, QN, RN, NN):
     return A.T, C.T, G @ QN @ G.T, RN, (G @ NN if NN is not None else None)
 
 
-@pytest.mark.parametrize('A, G, C, QN, RN, NN', cases(discrete=False))
-def test_lqe_agrees_with_scipy_and_the_reference(A, G, C, QN, RN, NN):
-    ours = aircraft_lqr.lqe(A, G, C, QN, RN, NN)
-    assert_against_references(ours, scipy_lqe(A, G, C, QN, RN, NN),
-                              lambda K0: mp_lqr(*dual(A, G, C, QN, RN, NN), K0),
-                              lambda L: A - L @ C)
+def transposed(reference):
+    """The dual design's (gain, solution) as the estimator's (L, P)."""
+    gain, solution = reference
+    return gain.T, solution
 
 
-@pytest.mark.parametrize('A, G, C, QN, RN, NN', cases(discrete=True))
-def test_dlqe_agrees_with_scipy_and_the_reference(A, G, C, QN, RN, NN):
-    ours = aircraft_lqr.dlqe(A, G, C, QN, RN, NN)
-    assert_against_references(ours, scipy_dlqe(A, G, C, QN, RN, NN),
-                              lambda K0: mp_dlqr(*dual(A, G, C, QN, RN, NN), K0),
-                              lambda L: A - L @ C)
+DESIGNS = [
+    pytest.param(aircraft_lqr.lqe, scipy_lqe, lambda problem, L: mp_lqr(*dual(*problem)), case,
+                 id='lqe_' + case.id) for case in cases(discrete=False)
+] + [
+    pytest.param(aircraft_lqr.dlqe, scipy_dlqe,
+                 lambda problem, L: mp_dlqr(*dual(*problem), L.T), case, id='dlqe_' + case.id)
+    for case in cases(discrete=True)
+]
+
+
+@pytest.mark.parametrize('design, scipy_design, reference, case', DESIGNS)
+def test_the_estimator_agrees_with_scipy_and_the_reference(design, scipy_design, reference, case):
+    problem = case.values
+    A, C = problem[0], problem[2]
+    assert_against_references(design(*problem), scipy_design(*problem),
+                              lambda L: transposed(reference(problem, L)), lambda L: A - L @ C)
 
 
 def test_dlqe_is_the_predictor_of_the_kalman_recursion():
@@ -132,7 +120,7 @@ def test_an_estimator_without_a_stabilising_solution_raises_design_error(functio
 def test_lqe_full_output_bounds_the_error_of_p():
     A, G, C, QN, RN, NN = random_estimator(4, 2, 2, 5, True)
     L, P, E, v = aircraft_lqr.lqe(A, G, C, QN, RN, NN, full_output=True)
-    _, P_ref = mp_lqr(*dual(A, G, C, QN, RN, NN), L.T)
+    _, P_ref = mp_lqr(*dual(A, G, C, QN, RN, NN))
     assert v['method'] in ('schur', 'matrix-sign-function') and v['stable'] is True
     assert v['relative_residual'] <= v['residual_limit']
     assert v['symmetry'] <= v['symmetry_limit']

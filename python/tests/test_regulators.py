@@ -1,8 +1,8 @@
-"""lqr and dlqr against scipy and 50-digit references.
+"""lqr and dlqr against scipy and 100-digit references.
 
 Each design is held to scipy's solve_continuous_are / solve_discrete_are
 (with the gain formed from scipy's S) to 1e-10 where scipy is right, and to
-a 50-digit reference (references.py) where the plant is small enough: where
+a 100-digit reference (references.py) where the plant is small enough: where
 the two differ, ours must be the one that agrees with the reference. The
 hard cases of the C++ suite's table (tests/reference/
 design_riccati_references.txt, 40-digit solutions computed by mpmath from
@@ -15,12 +15,8 @@ import pytest
 import scipy.signal
 
 import aircraft_lqr
-from references import (LITERATURE, SOURCE, example, mp_dlqr, mp_lqr, random_plant, relative,
-                        scipy_dlqr, scipy_lqr)
-
-TOLERANCE = 1e-10
-# The largest plant for the 50-digit reference (n^2 unknowns in Kronecker form).
-REFERENCE_STATES = 6
+from references import (LITERATURE, SOURCE, assert_against_references, example, mp_dlqr, mp_lqr,
+                        random_plant, relative, scipy_dlqr, scipy_lqr)
 
 
 def continuous_cases():
@@ -57,38 +53,20 @@ def discrete_cases():
     return cases
 
 
-def assert_against_references(ours, theirs, reference, problem, closed_loop):
-    """Ours (K, S, E) equal to scipy's (K, S) to TOLERANCE, or where they differ, the closer of
-    the two to the 50-digit reference; E the eigenvalues of the closed loop of our K."""
-    K, S, E = ours
-    n = S.shape[0]
-    assert K.shape == theirs[0].shape and S.shape == (n, n) and E.shape == (n,)
-    assert E.dtype == np.complex128 and K.dtype == np.float64 and S.dtype == np.float64
-    expected = np.linalg.eigvals(closed_loop(K))
-    assert np.allclose(np.sort_complex(E), np.sort_complex(expected), rtol=1e-9, atol=1e-12)
-    agree = relative(K, theirs[0]) <= TOLERANCE and relative(S, theirs[1]) <= TOLERANCE
-    if n > REFERENCE_STATES:
-        assert agree, 'K off by %.2g, S by %.2g from scipy' % (relative(K, theirs[0]),
-                                                                relative(S, theirs[1]))
-        return
-    K_ref, S_ref = reference(*problem, K)
-    assert relative(K, K_ref) <= TOLERANCE and relative(S, S_ref) <= TOLERANCE
-    if not agree:
-        assert relative(S, S_ref) < relative(theirs[1], S_ref)
+DESIGNS = [
+    pytest.param(aircraft_lqr.lqr, scipy_lqr, lambda problem, K: mp_lqr(*problem), case,
+                 id='lqr_' + case.id) for case in continuous_cases()
+] + [
+    pytest.param(aircraft_lqr.dlqr, scipy_dlqr, lambda problem, K: mp_dlqr(*problem, K), case,
+                 id='dlqr_' + case.id) for case in discrete_cases()
+]
 
 
-@pytest.mark.parametrize('A, B, Q, R, N', continuous_cases())
-def test_lqr_agrees_with_scipy_and_the_reference(A, B, Q, R, N):
-    ours = aircraft_lqr.lqr(A, B, Q, R, N)
-    assert_against_references(ours, scipy_lqr(A, B, Q, R, N), mp_lqr, (A, B, Q, R, N),
-                              lambda K: A - B @ K)
-
-
-@pytest.mark.parametrize('A, B, Q, R, N', discrete_cases())
-def test_dlqr_agrees_with_scipy_and_the_reference(A, B, Q, R, N):
-    ours = aircraft_lqr.dlqr(A, B, Q, R, N)
-    assert_against_references(ours, scipy_dlqr(A, B, Q, R, N), mp_dlqr, (A, B, Q, R, N),
-                              lambda K: A - B @ K)
+@pytest.mark.parametrize('design, scipy_design, reference, case', DESIGNS)
+def test_the_design_agrees_with_scipy_and_the_reference(design, scipy_design, reference, case):
+    A, B, Q, R, N = case.values
+    assert_against_references(design(A, B, Q, R, N), scipy_design(A, B, Q, R, N),
+                              lambda K: reference((A, B, Q, R, N), K), lambda K: A - B @ K)
 
 
 # ---------------------------------------------------------------- the table of hard cases

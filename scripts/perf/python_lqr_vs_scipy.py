@@ -29,16 +29,10 @@ import time
 import numpy as np
 import scipy.linalg
 
-STATES = [4, 8, 16, 32, 64, 128, 256]
+# The plants of the design's own comparison with scipy, from the same generator.
+from riccati_vs_scipy import STATES, plant
+
 TARGET = 0.5
-
-
-def plant(n):
-    rng = np.random.default_rng(n)
-    m = max(1, n // 4)
-    a = rng.standard_normal((n, n)) / np.sqrt(n)
-    b = rng.standard_normal((n, m))
-    return a, b, np.eye(n), np.eye(m)
 
 
 def scipy_lqr(a, b, q, r):
