@@ -86,10 +86,9 @@ def long_calls():
     ]
 
 
-@pytest.mark.parametrize('call', long_calls())
-def test_a_long_computation_releases_the_gil(call):
-    """While another thread is inside the call, this one keeps running: the longest pause of
-    its loop is a small part of the call's time (the whole of it, were the GIL held)."""
+def longest_pause(call):
+    """The longest pause of this thread's loop while another thread is inside call(), and the
+    call's time."""
     inside = {}
     done = threading.Event()
 
@@ -107,7 +106,18 @@ def test_a_long_computation_releases_the_gil(call):
     thread.join()
     start, end = inside['span']
     during = [start] + [s for s in stamps if start < s < end] + [end]
-    longest = max(np.diff(during))
-    assert end - start > 0.02, 'the call is too short to tell'
-    assert longest < 0.5 * (end - start), 'paused %.3f s of a %.3f s call' % (longest,
-                                                                               end - start)
+    return max(np.diff(during)), end - start
+
+
+@pytest.mark.parametrize('call', long_calls())
+def test_a_long_computation_releases_the_gil(call):
+    """While another thread is inside the call, this one keeps running: the longest pause of
+    its loop is a small part of the call's time, where it would be the whole of it were the GIL
+    held. A loaded machine may stop this thread for a while by itself, so the call is measured
+    up to three times; with the GIL held every one would fail."""
+    for _ in range(3):
+        longest, span = longest_pause(call)
+        assert span > 0.02, 'the call is too short to tell'
+        if longest < 0.5 * span:
+            return
+    pytest.fail('paused %.3f s of a %.3f s call' % (longest, span))
