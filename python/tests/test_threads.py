@@ -70,12 +70,14 @@ def long_calls():
     A, B, Q, R, _ = random_plant(128, 32, 700)
     Am, Bm, Qm, Rm, _ = random_plant(48, 4, 701)
     K = aircraft_lqr.lqr(Am, Bm, Qm, Rm)[0]
-    big = random_plant(24, 4, 702)
+    # A design file whose design and analysis take long and whose result is short: the
+    # result is parsed by Python's json module, with the GIL held.
+    big = random_plant(40, 4, 702)
     rows = lambda M: '[' + ', '.join('[' + ', '.join(repr(float(x)) for x in r) + ']'
                                      for r in M) + ']'
     text = ('[plant]\nA = %s\nB = %s\n[weights]\nQ = %s\nR = %s\n[simulation]\nx0 = %s\n'
-            'step = 0.001\nduration = 20\n'
-            % (rows(big[0]), rows(big[1]), rows(big[2]), rows(big[3]), [1.0] * 24))
+            'step = 0.01\nduration = 1\n'
+            % (rows(big[0]), rows(big[1]), rows(big[2]), rows(big[3]), [1.0] * 40))
     return [
         pytest.param(lambda: aircraft_lqr.lqr(A, B, Q, R), id='lqr'),
         pytest.param(lambda: aircraft_lqr.dlqr(A / 2, B, Q, R), id='dlqr'),
