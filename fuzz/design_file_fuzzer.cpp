@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include "app/design_file/design_file.hpp"
 #include "app/design_file/run_limits.hpp"
@@ -207,8 +208,8 @@ void checkPlant(DesignProblem const& plant)
 
 void checkResult(DesignResult const& result)
 {
-    require(result.discrete ? result.discrete->design.verification.passes()
-                            : result.design.verification.passes(),
+    require(std::visit([](auto const& d) { return d.verification.passes(); },
+                       result.regulator->design),
             "a design that fails verification");
     if (result.estimator) {
         require(result.estimator->design.verification.passes(),
@@ -216,7 +217,7 @@ void checkResult(DesignResult const& result)
         require(result.estimator->separation.holds(), "an LQG loop without separation");
     }
     std::size_t const samples = result.response.sampleCount();
-    require(samples == result.plant.sampleCount, "samples of the run");
+    require(samples == result.problem.sampleCount, "samples of the run");
     for (double const value : result.response.values) {
         require(std::isfinite(value), "a response value that is not finite");
     }
@@ -255,8 +256,8 @@ extern "C" int LLVMFuzzerTestOneInput(std::uint8_t const* data, std::size_t size
             } catch (lqr::MatrixException const&) {
                 // The solver gave up: the program's exit status 1.
             } catch (lqr::ClosedLoopRunError const& e) {
-                // A step too long for the loop, or a response that stopped
-                // being finite: the program's exit status 1, one line.
+                // A response that stopped being finite: the program's exit
+                // status 1, one line.
                 if (std::string_view(e.what()).find('\n') != std::string_view::npos) {
                     failed("a run error that is not one line:", e.what());
                 }
