@@ -65,6 +65,17 @@ Matrix<double> solveLoop(Matrix<double> const& M, Matrix<double> const& X, char 
     return lu.solve(X);
 }
 
+// The rows x columns matrix with the block S at (row, column), plus X.
+Matrix<double> placedPlus(std::uint32_t const rows, std::uint32_t const columns,
+                          Matrix<double> const& S, std::uint32_t const row,
+                          std::uint32_t const column, Matrix<double> const& X)
+{
+    Matrix<double> M(rows, columns);
+    placeBlock(M, S, row, column);
+    M += X;
+    return M;
+}
+
 }  // namespace
 
 StateSpace series(StateSpace const& G1, StateSpace const& G2)
@@ -136,30 +147,18 @@ StateSpace feedbackConnection(StateSpace const& P, StateSpace const& K, std::uin
     Matrix<double> const Dy = solveLoop(loopGain, ypInput, what);
 
     // yk = [0, Ck] [xp; xk] + [Dkr, 0] [r; d] + Dky yp.
-    Matrix<double> ykState(pk, np + nk);
-    placeBlock(ykState, K.C, 0, np);
-    ykState += Dky * Cy;
-    Matrix<double> ykInput(pk, r + d);
-    placeBlock(ykInput, Dkr, 0, 0);
-    ykInput += Dky * Dy;
+    Matrix<double> const ykState = placedPlus(pk, np + nk, K.C, 0, np, Dky * Cy);
+    Matrix<double> const ykInput = placedPlus(pk, r + d, Dkr, 0, 0, Dky * Dy);
     Matrix<double> const uState = rowsOf(ykState, uRows);
     Matrix<double> const uInput = rowsOf(ykInput, uRows);
 
     StateSpace G{Matrix<double>(np + nk, np + nk), Matrix<double>(np + nk, r + d),
                  Matrix<double>(py + pk, np + nk), Matrix<double>(py + pk, r + d), P.sampleTime};
     // dxp = Ap xp + Bu u + Bd d;  dxk = Ak xk + Bkr r + Bky yp.
-    Matrix<double> plantRows(np, np + nk);
-    placeBlock(plantRows, P.A, 0, 0);
-    plantRows += Bu * uState;
-    Matrix<double> plantInputs(np, r + d);
-    placeBlock(plantInputs, Bd, 0, r);
-    plantInputs += Bu * uInput;
-    Matrix<double> controllerRows(nk, np + nk);
-    placeBlock(controllerRows, K.A, 0, np);
-    controllerRows += Bky * Cy;
-    Matrix<double> controllerInputs(nk, r + d);
-    placeBlock(controllerInputs, Bkr, 0, 0);
-    controllerInputs += Bky * Dy;
+    Matrix<double> const plantRows = placedPlus(np, np + nk, P.A, 0, 0, Bu * uState);
+    Matrix<double> const plantInputs = placedPlus(np, r + d, Bd, 0, r, Bu * uInput);
+    Matrix<double> const controllerRows = placedPlus(nk, np + nk, K.A, 0, np, Bky * Cy);
+    Matrix<double> const controllerInputs = placedPlus(nk, r + d, Bkr, 0, 0, Bky * Dy);
 
     placeBlock(G.A, plantRows, 0, 0);
     placeBlock(G.A, controllerRows, np, 0);
