@@ -45,8 +45,11 @@ Matrix<T>& Matrix<T>::operator*=(double const& s) requires std::is_same_v<T, dou
 }
 
 // The plain triple loop: each element summed from k = 0 upwards, starting at
-// the zero the result is constructed with. The partial sum is kept in a
-// local rather than stored back after each term; the value is the same.
+// the zero the result is constructed with, sum = a_ik b_kj + sum. The loops
+// run row by row of A and of B (i, then k, then j), so that both operands
+// and the result are read along their storage; each element still takes its
+// terms in the order k = 0, 1, ..., so the value is that of the loop over j
+// outside k.
 template <typename T>
 Matrix<T> Matrix<T>::operator*(Matrix const& m) const
 {
@@ -59,12 +62,13 @@ Matrix<T> Matrix<T>::operator*(Matrix const& m) const
         std::size_t const outer = m.cols;
         for (std::size_t i = 0; i < rows; ++i) {
             T const* const row = elements + i * inner;
-            for (std::size_t j = 0; j < outer; ++j) {
-                T sum = result.elements[i * outer + j];
-                for (std::size_t k = 0; k < inner; ++k) {
-                    sum = row[k] * m.elements[k * outer + j] + sum;
+            T* const sums = result.elements + i * outer;
+            for (std::size_t k = 0; k < inner; ++k) {
+                T const a = row[k];
+                T const* const b = m.elements + k * outer;
+                for (std::size_t j = 0; j < outer; ++j) {
+                    sums[j] = a * b[j] + sums[j];
                 }
-                result.elements[i * outer + j] = sum;
             }
         }
         return result;
