@@ -4,7 +4,9 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <utility>
 
+#include "matrix/dense_kernels.hpp"
 #include "response/gaussian_noise.hpp"
 #include "system/interconnection.hpp"
 #include "system/sampling.hpp"
@@ -63,6 +65,28 @@ void append(std::vector<double>& values, Matrix<double> const& v, std::uint32_t 
     }
 }
 
+// y <- M x + N u for column vectors, N u left out for an N without columns:
+// each entry two dot products along the rows (matrix/dense_kernels.hpp),
+// into y's own storage, once per sample.
+void productInto(Matrix<double> const& M, Matrix<double> const& x, Matrix<double> const& N,
+                 Matrix<double> const& u, Matrix<double>& y)
+{
+    double const* const m = kernels::data(M);
+    double const* const n = kernels::data(N);
+    double const* const xs = kernels::data(x);
+    double const* const us = kernels::data(u);
+    double* const ys = kernels::data(y);
+    std::size_t const columns = M.columnCount();
+    std::size_t const inputs = N.columnCount();
+    for (std::size_t i = 0; i < M.rowCount(); ++i) {
+        double value = kernels::dot(m + i * columns, xs, columns);
+        if (inputs != 0) {
+            value += kernels::dot(n + i * inputs, us, inputs);
+        }
+        ys[i] = value;
+    }
+}
+
 // The inputs the run drives: the reference, and the noises when they are
 // simulated.
 std::vector<std::uint32_t> drivenInputs(LoopLayout const& layout, bool const noise)
@@ -82,15 +106,14 @@ public:
             indexRange(layout_.states + layout_.estimates, layout_.inputs + layout_.outputs);
         C_ = rowsOf(loop.system.C, rows);
         Dr_ = rowsOf(columnsOf(loop.system.D, indexRange(0, layout_.references)), rows);
+        uy_ = Matrix<double>(static_cast<std::uint32_t>(rows.size()), 1);
     }
 
-    void record(ClosedLoopResponse& response, double const t, Matrix<double> const& z) const
+    void record(ClosedLoopResponse& response, double const t, Matrix<double> const& z)
     {
         std::uint32_t const estimated = layout_.states + layout_.estimates;
-        Matrix<double> uy = C_ * z;
-        if (layout_.references != 0) {
-            uy += Dr_ * reference_;
-        }
+        Matrix<double>& uy = uy_;
+        productInto(C_, z, Dr_, reference_, uy);
         std::size_t const first = response.values.size();
         response.values.push_back(t);
         append(response.values, z, 0, estimated);
@@ -123,6 +146,8 @@ private:
     Matrix<double> reference_;
     Matrix<double> C_{0, 0};
     Matrix<double> Dr_{0, 0};
+    // The law's input and the outputs of the sample at hand.
+    Matrix<double> uy_{0, 1};
 };
 
 }  // namespace
@@ -188,8 +213,9 @@ ClosedLoopResponse runClosedLoop(ClosedLoop const& loop, RunSettings const& sett
         closedLoopSampleCount(h, settings.duration, std::numeric_limits<std::size_t>::max() - 2);
     response.values.reserve((samples + 1) * response.columnCount());
 
-    SampleRecorder const recorder(loop, settings.reference);
+    SampleRecorder recorder(loop, settings.reference);
     Matrix<double> z = settings.initialState.copy();
+    Matrix<double> next(z.rowCount(), 1);
     response.initialOutput = recorder.outputsAt(z);
     if (settings.fromTimeZero) {
         recorder.record(response, 0.0, z);
@@ -200,11 +226,8 @@ ClosedLoopResponse runClosedLoop(ClosedLoop const& loop, RunSettings const& sett
             noise->next(draw);
             placeBlock(e, draw, layout.references, 0);
         }
-        Matrix<double> next = stepper.A * z;
-        if (!driven.empty()) {
-            next += stepper.B * e;
-        }
-        z = std::move(next);
+        productInto(stepper.A, z, stepper.B, e, next);
+        std::swap(z, next);
         recorder.record(response, t, z);
 
         double const after = t + h;
