@@ -26,13 +26,15 @@ void separationStep(DesignResult& result)
     Matrix<Complex<double>> const& statePoles =
         result.tracking ? result.tracking->poles : result.regulator->closedLoopPoles();
     SeparationCheck separation =
-        checkSeparation(result.loop->system.A, statePoles, design.verification.poles);
+        checkSeparation(*result.loop, statePoles, design.verification.poles);
     if (!separation.holds()) {
         std::ostringstream why;
         why << "the LQG loop's poles are not the "
             << (result.tracking ? "tracking design's" : "regulator's")
             << " and the estimator's: the largest distance is " << separation.largestMismatch
-            << " of the loop matrix's norm, above " << separationTolerance;
+            << " of its block's norm (tolerance " << separationTolerance
+            << "), the coupling of the separated form " << separation.coupling
+            << " of the loop matrix's (tolerance " << couplingTolerance << ")";
         throw DesignError(why.str());
     }
     result.estimator->separation = std::move(separation);

@@ -55,7 +55,9 @@ void writeEstimatorSection(std::ostream& os, DesignResult const& result)
     os << "separation: " << (separation.holds() ? "holds" : "does not hold")
        << ": the loop poles are the " << (result.tracking ? "tracking design's" : "regulator's")
        << " and the estimator's to " << separation.largestMismatch
-       << " of the loop matrix's norm (tolerance " << separationTolerance << ")" << std::endl;
+       << " of their blocks' norms (tolerance " << separationTolerance
+       << "), the separated form's coupling " << separation.coupling << " of the loop matrix's ("
+       << couplingTolerance << ")" << std::endl;
 }
 
 void addEstimator(Json& json, DesignResult const& result)
@@ -96,7 +98,9 @@ void addEstimator(Json& json, DesignResult const& result)
     estimator["loop_poles"] = complexColumnOf(separation.loopPoles);
     estimator["separation"] = {{"holds", separation.holds()},
                                {"largest_mismatch", separation.largestMismatch},
-                               {"tolerance", separationTolerance}};
+                               {"tolerance", separationTolerance},
+                               {"coupling", separation.coupling},
+                               {"coupling_tolerance", couplingTolerance}};
     Json initial = Json::array();
     for (std::uint32_t i = 0; i < problem.x0.rowCount(); ++i) {
         initial.push_back(problem.x0(static_cast<int>(i), 0));

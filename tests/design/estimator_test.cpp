@@ -16,6 +16,7 @@
 #include "design/estimator.hpp"
 #include "design/regulator.hpp"
 #include "design/separation.hpp"
+#include "matrix/eigen_decomposition.hpp"
 #include "matrix/matrix.hpp"
 #include "support/aircraft_problem.hpp"
 #include "support/matrix_differences.hpp"
@@ -474,15 +475,14 @@ TEST(Estimator, ModeOnTheAxisThatNoNoiseExcitesIsRefused)
         << discrete;
 }
 
-// The system matrix of the loop of the law u = -F xh (or -Kx xh - Ki xi) on
-// the estimate of the gain L, as the pipeline closes it
-// (system/closed_loop.hpp): plant (A, B, C, D), T its sample time.
-Matrix<double> lqgLoopMatrix(Matrix<double> const& A, Matrix<double> const& B,
-                             Matrix<double> const& Kx, Matrix<double> const& Cm,
-                             Matrix<double> const& L, double const T = 0.0,
-                             Matrix<double> const& Ki = Matrix<double>(0, 0),
-                             Matrix<double> const& C = Matrix<double>(0, 0),
-                             Matrix<double> const& D = Matrix<double>(0, 0))
+// The loop of the law u = -F xh (or -Kx xh - Ki xi) on the estimate of the
+// gain L, as the pipeline closes it (system/closed_loop.hpp): plant (A, B,
+// C, D), T its sample time.
+lqr::ClosedLoop lqgLoop(Matrix<double> const& A, Matrix<double> const& B, Matrix<double> const& Kx,
+                        Matrix<double> const& Cm, Matrix<double> const& L, double const T = 0.0,
+                        Matrix<double> const& Ki = Matrix<double>(0, 0),
+                        Matrix<double> const& C = Matrix<double>(0, 0),
+                        Matrix<double> const& D = Matrix<double>(0, 0))
 {
     lqr::ControlLaw law;
     law.Kx = Kx;
@@ -490,7 +490,7 @@ Matrix<double> lqgLoopMatrix(Matrix<double> const& A, Matrix<double> const& B,
     law.estimator = lqr::EstimatorModel{A, B, Cm, L};
     law.sampleTime = T;
     Matrix<double> const outputs = C.rowCount() == 0 ? Matrix<double>(0, A.rowCount()) : C;
-    return lqr::closeLoop(lqr::stateSpace(A, B, outputs, D, T), law).system.A;
+    return lqr::closeLoop(lqr::stateSpace(A, B, outputs, D, T), law);
 }
 
 // The aircraft's regulator and its estimator measuring theta and q: the
@@ -507,16 +507,50 @@ TEST(Separation, HoldsForTheAircraftLoopAndFailsForAnotherGain)
     EstimatorDesign const estimator = designEstimator(A, aircraftThetaQ(), aircraftNoise());
 
     lqr::SeparationCheck const check =
-        lqr::checkSeparation(lqgLoopMatrix(A, B, regulator.F, aircraftThetaQ(), estimator.L),
+        lqr::checkSeparation(lqgLoop(A, B, regulator.F, aircraftThetaQ(), estimator.L),
                              regulator.verification.closedLoopPoles, estimator.verification.poles);
     EXPECT_EQ(check.loopPoles.rowCount(), 8u);
     EXPECT_TRUE(check.holds()) << check.largestMismatch;
     EXPECT_LT(check.largestMismatch, 1e-12);
 
     lqr::SeparationCheck const other = lqr::checkSeparation(
-        lqgLoopMatrix(A, B, regulator.F, aircraftThetaQ(), lqr::scaled(estimator.L, 0.5)),
+        lqgLoop(A, B, regulator.F, aircraftThetaQ(), lqr::scaled(estimator.L, 0.5)),
         regulator.verification.closedLoopPoles, estimator.verification.poles);
     EXPECT_FALSE(other.holds()) << other.largestMismatch;
+}
+
+// Where the regulator's and the estimator's poles are close and the loop's
+// coupling large, the loop matrix M is ill-conditioned: x' = 1e4 x + u with
+// F = 1e4 + 1e-4 and L = 1e4 + 2e-4 has the poles -1e-4 and -2e-4, which an
+// eigenvalue solver of M gives with an error of the order of
+// sqrt(eps ||M||) ~ 1e-4 itself; the separated form gives each to its
+// block's rounding.
+TEST(Separation, TakesTheLoopsPolesFromTheSeparatedForm)
+{
+    double const a = 1e4;
+    Matrix<double> const A = square(1, {a});
+    Matrix<double> const one = square(1, {1});
+    Matrix<double> const F = square(1, {a + 1e-4});
+    Matrix<double> const L = square(1, {a + 2e-4});
+    Matrix<Complex<double>> regulatorPole(1, 1);
+    regulatorPole(0, 0) = Complex<double>(a - F(0, 0), 0.0);
+    Matrix<Complex<double>> estimatorPole(1, 1);
+    estimatorPole(0, 0) = Complex<double>(a - L(0, 0), 0.0);
+    lqr::ClosedLoop const loop = lqgLoop(A, one, F, one, L);
+    lqr::SeparationCheck const check = lqr::checkSeparation(loop, regulatorPole, estimatorPole);
+    EXPECT_TRUE(check.holds()) << check.largestMismatch << ", " << check.coupling;
+    ASSERT_EQ(check.loopPoles.rowCount(), 2u);
+    EXPECT_EQ(check.loopPoles(0, 0).re, regulatorPole(0, 0).re);
+    EXPECT_EQ(check.loopPoles(1, 0).re, estimatorPole(0, 0).re);
+    // The poles of M as assembled, for comparison: the smaller is off by
+    // more than a tenth of itself.
+    std::vector<Complex<double>> const direct = lqr::eigenvaluesOf(loop.system.A);
+    double worst = 0.0;
+    for (Complex<double> const& z : direct) {
+        worst = std::fmax(worst,
+                          std::fmin(std::hypot(z.re + 1e-4, z.im), std::hypot(z.re + 2e-4, z.im)));
+    }
+    EXPECT_GT(worst, 1e-5);
 }
 
 // Regulator and estimator with the same poles (the scalar plant dx/dt = x
@@ -529,7 +563,7 @@ TEST(Separation, HoldsWhenRegulatorAndEstimatorShareTheirPoles)
     EstimatorDesign const estimator = designEstimator(A, one, {one, one, one});
     EXPECT_EQ(elementsOf(regulator.F), elementsOf(estimator.L));
     lqr::SeparationCheck const check =
-        lqr::checkSeparation(lqgLoopMatrix(A, one, regulator.F, one, estimator.L),
+        lqr::checkSeparation(lqgLoop(A, one, regulator.F, one, estimator.L),
                              regulator.verification.closedLoopPoles, estimator.verification.poles);
     EXPECT_TRUE(check.holds()) << check.largestMismatch;
 }
@@ -547,7 +581,7 @@ TEST(Separation, HoldsForADiscreteLoop)
     EstimatorDesign const estimator =
         lqr::designDiscreteEstimator(A, Cm, {B, square(1, {1}), square(1, {0.01})});
     lqr::SeparationCheck const check =
-        lqr::checkSeparation(lqgLoopMatrix(A, B, regulator.F, Cm, estimator.L, 0.1),
+        lqr::checkSeparation(lqgLoop(A, B, regulator.F, Cm, estimator.L, 0.1),
                              regulator.verification.closedLoopPoles, estimator.verification.poles);
     EXPECT_TRUE(check.holds()) << check.largestMismatch;
 }
@@ -605,12 +639,12 @@ TEST(Separation, HoldsForTheLoopWithIntegrators)
     };
     for (Loop const& loop : loops) {
         lqr::SeparationCheck const check = lqr::checkSeparation(
-            lqgLoopMatrix(loop.A, loop.B, Kx, Cm, loop.L, loop.T, square(1, {-4}), C, D),
+            lqgLoop(loop.A, loop.B, Kx, Cm, loop.L, loop.T, square(1, {-4}), C, D),
             column(loop.trackingPoles), column(loop.estimatorPoles));
         EXPECT_EQ(check.loopPoles.rowCount(), 5u) << loop.name;
         EXPECT_LT(check.largestMismatch, 1e-12) << loop.name;
         lqr::SeparationCheck const other = lqr::checkSeparation(
-            lqgLoopMatrix(loop.A, loop.B, Kx, Cm, loop.L, loop.T, square(1, {4}), C, D),
+            lqgLoop(loop.A, loop.B, Kx, Cm, loop.L, loop.T, square(1, {4}), C, D),
             column(loop.trackingPoles), column(loop.estimatorPoles));
         EXPECT_FALSE(other.holds()) << loop.name << ": " << other.largestMismatch;
     }
