@@ -38,9 +38,8 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE int aircraft_lqr_design(char const* const text, int const size,
                                              char const* const source, int const format)
 {
-    lqr::app::ReportFormat const formats[] = {lqr::app::ReportFormat::text,
-                                              lqr::app::ReportFormat::json,
-                                              lqr::app::ReportFormat::csv};
+    lqr::app::ReportFormat const formats[] = {
+        lqr::app::ReportFormat::text, lqr::app::ReportFormat::json, lqr::app::ReportFormat::csv};
     try {
         result = lqr::app::designFileResult(std::string_view(text, static_cast<std::size_t>(size)),
                                             source, formats[format]);

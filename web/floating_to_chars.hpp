@@ -4,27 +4,36 @@
 // standard library that has the floating-point overloads it adds nothing.
 //
 // Both conversions are those the standard defines through printf in the C
-// locale, and they are made with snprintf and strtod, which are exact in
-// emscripten's C library (musl) as in glibc:
+// locale:
 //
 //   to_chars(first, last, value, chars_format::general, precision) is
-//   "%.{precision}g";
+//   "%.{precision}g", made by snprintf, exact in emscripten's C library
+//   (musl) as in glibc;
 //
 //   to_chars(first, last, value), the shortest text that reads back as the
-//   same double, is the fewest significant digits k for which the nearest
-//   k-digit decimal ("%.{k-1}e") reads back as value, written in fixed or
-//   scientific notation, whichever has fewer characters (fixed on a tie);
-//   fixed notation writes an integer with its exact digits ("%.0f"), which
-//   differ from the shortest ones followed by zeros above 2^53.
-//   For a normal number the search needs at most three conversions: every
-//   decimal of at most 15 significant digits is the nearest 15-digit
-//   decimal, zeros appended, of the double it reads as (DBL_DIG is 15); so
-//   when the 15-digit decimal reads back as value, its digits without the
-//   trailing zeros are the shortest, and when it does not, neither does any
-//   shorter one.
+//   same double, is the fewest significant digits that read back as value
+//   (of those, the nearest to it, a tie to the even digit), written in fixed
+//   or scientific notation, whichever has fewer characters (fixed on a
+//   tie); fixed notation writes an integer with its exact digits ("%.0f"),
+//   which differ from the shortest ones followed by zeros above 2^53.
 //
-// tests/app/floating_to_chars_test.cpp compares both with the program's
-// standard library, bit pattern by bit pattern.
+// The shortest digits are the browser's in the page: its
+// Number.prototype.toExponential() gives exactly those (the shortest that
+// read back, the nearest, a tie to even: the double-conversion library of
+// the browsers' JavaScript engines), some ten times faster than a search
+// with the C library. Elsewhere, and in the tests, they are found by that
+// search: the fewest digits k for which the nearest k-digit decimal
+// ("%.{k-1}e") reads back as value (strtod). For a normal number it needs
+// at most three conversions: every decimal of at most 15 significant digits
+// is the nearest 15-digit decimal, zeros appended, of the double it reads as
+// (DBL_DIG is 15); so when the 15-digit decimal reads back as value, its
+// digits without the trailing zeros are the shortest, and when it does not,
+// neither does any shorter one.
+//
+// tests/web/floating_to_chars_test.cpp compares both conversions, with the
+// search, with the program's standard library, value by value; the page's
+// tests compare the page's results, and so the browser's digits, with the
+// program's.
 #pragma once
 
 #include <charconv>
@@ -62,7 +71,30 @@ inline bool nearestDecimal(double const value, int const digits, DecimalDigits& 
     return std::strtod(text, nullptr) == value;
 }
 
-// The shortest decimal digits that read back as the finite, non-zero value.
+#ifdef __EMSCRIPTEN__
+// The browser's Number.prototype.toExponential() of value > 0, written to
+// text (32 bytes), its length returned (web/floating_to_chars.cpp).
+extern "C" int aircraft_lqr_shortest_exponential(double value, char* text);
+
+inline DecimalDigits browserShortestDigits(double const value)
+{
+    char text[32];
+    int const size = aircraft_lqr_shortest_exponential(std::fabs(value), text);
+    text[size] = '\0';
+    DecimalDigits decimal{};
+    int i = 0;
+    for (; i < size && text[i] != 'e'; ++i) {
+        if (text[i] != '.') {
+            decimal.digits[decimal.count++] = text[i];
+        }
+    }
+    decimal.exponent = std::atoi(text + i + 1);
+    return decimal;
+}
+#endif
+
+// The shortest decimal digits that read back as the finite, non-zero value,
+// found with the C library.
 inline DecimalDigits shortestDigits(double const value)
 {
     DecimalDigits decimal{};
@@ -147,7 +179,11 @@ inline std::to_chars_result shortestChars(char* const first, char* const last, d
         std::memcpy(text + size, word, std::strlen(word));
         return copyText(first, last, text, size + std::strlen(word));
     }
+#ifdef __EMSCRIPTEN__
+    DecimalDigits const digits = browserShortestDigits(value);
+#else
     DecimalDigits const digits = shortestDigits(value);
+#endif
     char scientific[32];
     int const scientificSize = writeScientific(digits, scientific);
     // A fixed text longer than the scientific one is never taken.

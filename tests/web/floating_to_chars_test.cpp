@@ -102,9 +102,9 @@ TEST(PageToChars, EdgeValuesAreWrittenAsTheStandardLibraryWritesThem)
     // places and the number of digits changes.
     for (int exponent = -310; exponent <= 308; ++exponent) {
         double const power = std::pow(10.0, exponent);
-        for (double const value : {power, std::nextafter(power, 0.0),
-                                   std::nextafter(power, limits::infinity()), 1.5 * power,
-                                   power / 3.0, 7.0 * power}) {
+        for (double const value :
+             {power, std::nextafter(power, 0.0), std::nextafter(power, limits::infinity()),
+              1.5 * power, power / 3.0, 7.0 * power}) {
             values.push_back(value);
         }
     }

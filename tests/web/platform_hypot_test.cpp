@@ -49,10 +49,21 @@ void expectSameAsTheCLibrary(std::vector<std::pair<double, double>> const& pairs
 TEST(PageHypot, EdgeValuesAreTheCLibrarys)
 {
     using limits = std::numeric_limits<double>;
-    double const values[] = {0.0,          -0.0,          1.0,           -3.0,
-                             4.0,          0x1p+511,      0x1p+512,      0x1p-511,
-                             0x1p-512,     limits::max(), limits::min(), limits::denorm_min(),
-                             limits::infinity(), -limits::infinity(), limits::quiet_NaN()};
+    double const values[] = {0.0,
+                             -0.0,
+                             1.0,
+                             -3.0,
+                             4.0,
+                             0x1p+511,
+                             0x1p+512,
+                             0x1p-511,
+                             0x1p-512,
+                             limits::max(),
+                             limits::min(),
+                             limits::denorm_min(),
+                             limits::infinity(),
+                             -limits::infinity(),
+                             limits::quiet_NaN()};
     std::vector<std::pair<double, double>> pairs;
     for (double const x : values) {
         for (double const y : values) {

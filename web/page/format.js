@@ -25,6 +25,9 @@ export function number(value, digits = 6) {
     if (!Number.isFinite(x)) {
         return x > 0 ? "∞" : "−∞";
     }
+    if (x === 0) {
+        return "0";
+    }
     const text = Math.abs(x) >= 1e-4 && Math.abs(x) < 1e6 ? String(Number(x.toPrecision(digits)))
         : x.toExponential(digits - 1).replace(/\.?0+e/, "e");
     return text.replace(/^-/, "−");

@@ -94,13 +94,17 @@ function drawLoop(container, loop) {
         });
         const f = figure(frequency);
         if (Number.isFinite(f) && f > 0) {
+            shapes.push(verticalLine(f, markColours.gainMargin, "dot", bode), verticalLine(f, markColours.gainMargin, "dot", arg));
             annotations.push({
                 x: Math.log10(f), y: 0, ax: Math.log10(f), ay: -db, xref: "x", yref: "y", axref: "x", ayref: "y",
                 showarrow: true, arrowhead: 2, arrowside: "end+start", arrowcolor: markColours.gainMargin, arrowwidth: 1.6, text: "",
             });
         }
     }
-    traces.push(legendEntry("phase crossover, gain margin", markColours.gainMargin), legendEntry("gain crossover, phase margin", markColours.margin, "dash"));
+    traces.push(
+        legendEntry("phase crossover: gain margin", markColours.gainMargin, "dot"),
+        legendEntry("gain crossover: phase margin", markColours.margin, "dash"),
+    );
     const figureLayout = layout({
         title: {
             text: `Loop at ${loop.input}: PM ${marginText(pm, "°")}, GM ${marginText(loop.gain_margin_lower_db, " dB")} / ${marginText(loop.gain_margin_upper_db, " dB")}, delay margin ${marginText(loop.delay_margin_s, " s")}`,

@@ -6,7 +6,8 @@
 // `aircraft_lqr --format json` writes, #result-error the message of a
 // failure (the program's, without its name), #result-text the text report
 // once shown; the body's data-state is "done" when the file on screen has
-// run, data-status its exit status, data-milliseconds the program's time.
+// run, data-status its exit status, data-milliseconds the program's time;
+// window.aircraftLqrEditor is the editor's CodeMirror view.
 // The file comes from the URL's fragment #toml=<the file, percent-encoded>
 // (docs/browser.md), or is an example.
 import { createDesigner } from "./designer.js";
@@ -25,6 +26,7 @@ const pauseBeforeRun = 600;
 const designer = createDesigner();
 const examples = new Map();
 const editor = createEditor($("editor"), { onChange: changed, onRun: () => run() });
+window.aircraftLqrEditor = editor.view;
 let shown = null; // {text, source, json} of the design on screen, or {builtIn: bytes}
 let results = new Map(); // format -> Promise of the bytes of the design on screen
 let pause = null;
@@ -207,6 +209,7 @@ function openFragment() {
         return false;
     }
     $("example").value = "";
+    $("source").value = "design.toml";
     editor.setText(text);
     $("share").href = fragmentOf(text);
     run();

@@ -180,7 +180,7 @@ function drawOutput(container, result, k) {
         xaxis: axis("time t [s]"),
         yaxis: axis(name),
         shapes: marks.shapes,
-        legend: { font: { size: 11 }, x: 1, xanchor: "right", y: 1, bgcolor: "rgba(255,255,255,0.8)" },
+        legend: { font: { size: 11 }, x: 1.02, xanchor: "left", y: 1, yanchor: "top" },
     });
     Plotly.newPlot(newFigure(container, "plot output"), traces, figureLayout, config);
 }

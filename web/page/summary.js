@@ -171,7 +171,7 @@ export function showSummary(container, result) {
     const { states, inputs } = result.names;
     const big = states.length > 8;
     const P = matrixTable(result.P, states, states, "Riccati solution P");
-    container.replaceChildren(
+    const sections = [
         heading(result),
         verification(result),
         matrixTable(result.F, inputs, states, "Gain F of u = −F·x"),
@@ -181,7 +181,8 @@ export function showSummary(container, result) {
         measures(result),
         margins(result),
         estimator(result),
-    );
+    ];
+    container.replaceChildren(...sections.filter(Boolean));
 }
 
 // The built-in aircraft's report has its own summary: its measures.
