@@ -32,6 +32,9 @@ function atLogFrequency(xs, ys, x) {
     return ys[i - 1] + f * (ys[i] - ys[i - 1]);
 }
 
+// The Nyquist plot widens to show a critical point up to this far out.
+const farthestCritical = 20;
+
 function marginText(value, unit) {
     const x = figure(value);
     return Number.isFinite(x) ? `${number(x, 4)}${unit}` : Number.isNaN(x) ? "none" : x > 0 ? "∞" : "−∞";
@@ -85,13 +88,17 @@ function drawLoop(container, loop) {
         if (!Number.isFinite(db)) {
             continue;
         }
-        const label = `${name} GM ${number(db, 4)} dB`;
         const critical = -(10 ** (-db / 20));
-        reach = Math.max(reach, 1.2 * Math.abs(critical));
-        traces.push({
-            x: [critical], y: [0], xaxis: "x3", yaxis: "y3", mode: "markers", name: label,
-            marker: { symbol: "square", color: markColours.gainMargin, size: 9 },
-        });
+        if (Math.abs(critical) <= farthestCritical) {
+            reach = Math.max(reach, 1.2 * Math.abs(critical));
+            traces.push({
+                x: [critical], y: [0], xaxis: "x3", yaxis: "y3", mode: "markers", name: `${name} GM ${number(db, 4)} dB`,
+                marker: { symbol: "square", color: markColours.gainMargin, size: 9 },
+            });
+        } else {
+            // The view around −1 is what the margins are about.
+            traces.push(legendEntry(`${name} GM ${number(db, 4)} dB: at ${number(critical, 3)}, off the plot`, markColours.gainMargin, "solid", "markers", "square"));
+        }
         const f = figure(frequency);
         if (Number.isFinite(f) && f > 0) {
             shapes.push(verticalLine(f, markColours.gainMargin, "dot", bode), verticalLine(f, markColours.gainMargin, "dot", arg));
@@ -111,9 +118,9 @@ function drawLoop(container, loop) {
             x: 0.01, xanchor: "left",
         },
         height: 520,
-        xaxis: axis("", { type: "log", domain: [0, 0.52], anchor: "y", matches: "x2", showticklabels: false }),
+        xaxis: axis("", { type: "log", dtick: 1, domain: [0, 0.52], anchor: "y", matches: "x2", showticklabels: false }),
         yaxis: axis(`|L| at ${loop.input} [dB]`, { domain: [0.55, 1] }),
-        xaxis2: axis("ω [rad/s]", { type: "log", domain: [0, 0.52], anchor: "y2" }),
+        xaxis2: axis("ω [rad/s]", { type: "log", dtick: 1, domain: [0, 0.52], anchor: "y2" }),
         yaxis2: axis(`arg L at ${loop.input} [°]`, { domain: [0, 0.45] }),
         xaxis3: axis(`Re L at ${loop.input}`, { domain: [0.62, 1], anchor: "y3", range: [-reach, reach] }),
         yaxis3: axis(`Im L at ${loop.input}`, { domain: [0, 1], anchor: "x3", range: [-reach, reach], scaleanchor: "x3", scaleratio: 1 }),

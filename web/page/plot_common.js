@@ -57,32 +57,20 @@ export function legendEntry(name, colour, dash = "solid", mode = "lines", symbol
     };
 }
 
+function line(colour, dash, width, geometry) {
+    return { type: "line", ...geometry, line: { color: colour, dash, width } };
+}
+
 // A vertical line at x over the whole height of the axes (xref, yref).
 export function verticalLine(x, colour, dash, refs = {}) {
-    return {
-        type: "line",
-        x0: x,
-        x1: x,
-        y0: 0,
-        y1: 1,
-        xref: refs.x ?? "x",
-        yref: `${refs.y ?? "y"} domain`,
-        line: { color: colour, dash, width: 1.5 },
-    };
+    const [xref, yref] = [refs.x ?? "x", `${refs.y ?? "y"} domain`];
+    return line(colour, dash, 1.5, { x0: x, x1: x, y0: 0, y1: 1, xref, yref });
 }
 
 // A horizontal line at y across the axes.
 export function horizontalLine(y, colour, dash, refs = {}) {
-    return {
-        type: "line",
-        x0: 0,
-        x1: 1,
-        y0: y,
-        y1: y,
-        xref: `${refs.x ?? "x"} domain`,
-        yref: refs.y ?? "y",
-        line: { color: colour, dash, width: 1.2 },
-    };
+    const [xref, yref] = [`${refs.x ?? "x"} domain`, refs.y ?? "y"];
+    return line(colour, dash, 1.2, { x0: 0, x1: 1, y0: y, y1: y, xref, yref });
 }
 
 // A band from y0 to y1 across the axes.

@@ -7,25 +7,18 @@
 import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { compareResults, libmReport, relativeTolerance } from "./result_compare.mjs";
-import { designUrl, launchBrowser, runNative, serveSite, setting, waitForRun } from "./support.mjs";
+import { assertSameResult, libmReport } from "./result_compare.mjs";
+import { designUrl, runNative, setting, waitForRun, withBrowser } from "./support.mjs";
 
 const examples = readdirSync(setting("AIRCRAFT_LQR_EXAMPLES"))
     .filter((file) => file.endsWith(".toml"))
     .sort();
 const artefacts = setting("AIRCRAFT_LQR_ARTEFACTS");
-let server;
-let browser;
-let page;
 const foreign = [];
-
-before(async () => {
+const session = withBrowser(async ({ page, server }) => {
     mkdirSync(artefacts, { recursive: true });
-    server = await serveSite(setting("AIRCRAFT_LQR_SITE"));
-    browser = await launchBrowser();
-    page = await browser.context.newPage();
     page.on("request", (request) => {
         const url = request.url();
         if (!url.startsWith(server.url) && !url.startsWith("data:") && !url.startsWith("blob:")) {
@@ -34,14 +27,9 @@ before(async () => {
     });
 });
 
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
-
 // The titles of the plots' axes and their legends' entries, as drawn.
 function drawnTexts() {
-    return page.evaluate(() => {
+    return session.page.evaluate(() => {
         const texts = (selector) => [...document.querySelectorAll(selector)].map((e) => e.textContent);
         return {
             figures: document.querySelectorAll(".plot.js-plotly-plot").length,
@@ -61,8 +49,8 @@ test("the examples are there to be designed", () => {
 for (const file of examples) {
     test(`${file}: the page's result is the program's, and its plots are drawn`, async (t) => {
         const text = readFileSync(join(setting("AIRCRAFT_LQR_EXAMPLES"), file), "utf8");
-        await page.goto(designUrl(server.url, text));
-        const run = await waitForRun(page);
+        await session.page.goto(designUrl(session.server.url, text));
+        const run = await waitForRun(session.page);
         const native = runNative(text, "design.toml", "json");
         assert.equal(native.status, 0, native.stderr);
         assert.equal(run.status, 0, run.error);
@@ -72,14 +60,8 @@ for (const file of examples) {
         if (run.json === nativeJson) {
             t.diagnostic("the JSON is the program's, byte for byte");
         } else {
-            const found = compareResults(JSON.parse(run.json), JSON.parse(nativeJson));
-            assert.deepEqual(found.structure, [], "the results differ in their structure");
-            assert.deepEqual(found.exact, [], "numbers of the basic operations differ");
-            for (const line of libmReport(found)) {
+            for (const line of libmReport(assertSameResult(run.json, nativeJson))) {
                 t.diagnostic(line);
-            }
-            for (const [path, { largestRelative }] of found.libm) {
-                assert.ok(largestRelative <= relativeTolerance, `${path} differs by ${largestRelative}`);
             }
         }
 
@@ -121,7 +103,7 @@ for (const file of examples) {
                 assert.ok(drawn.legends.includes(name), `the estimate ${name} is not drawn`);
             }
         }
-        await page.screenshot({ path: join(artefacts, file.replace(/\.toml$/, ".png")), fullPage: true });
+        await session.page.screenshot({ path: join(artefacts, file.replace(/\.toml$/, ".png")), fullPage: true });
     });
 }
 

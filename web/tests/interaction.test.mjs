@@ -5,101 +5,89 @@
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { launchBrowser, runNative, serveSite, setting, waitForRun } from "./support.mjs";
+import { runNative, setting, waitForRun, withBrowser } from "./support.mjs";
 
-let server;
-let browser;
-let page;
-
-before(async () => {
-    server = await serveSite(setting("AIRCRAFT_LQR_SITE"));
-    browser = await launchBrowser();
-    page = await browser.context.newPage();
+const session = withBrowser(async ({ page, server }) => {
     await page.goto(server.url);
     await waitForRun(page);
 });
 
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
-
 const example = (file) => readFileSync(join(setting("AIRCRAFT_LQR_EXAMPLES"), file), "utf8");
-const editorText = () => page.evaluate(() => window.aircraftLqrEditor.state.doc.toString());
+const editorText = () => session.page.evaluate(() => window.aircraftLqrEditor.state.doc.toString());
 
 test("the page opens on an example, designed and drawn", async () => {
-    const run = await waitForRun(page);
+    const run = await waitForRun(session.page);
     assert.equal(run.status, 0, run.error);
-    const file = await page.inputValue("#example");
+    const file = await session.page.inputValue("#example");
     assert.ok(file.endsWith(".toml"));
     assert.equal(await editorText(), example(file));
-    assert.ok((await page.locator(".plot").count()) >= 5);
+    assert.ok((await session.page.locator(".plot").count()) >= 5);
 });
 
 test("an example is one choice away, and its downloads are the program's results", async () => {
-    await page.selectOption("#example", "aircraft_pitch_lqg.toml");
-    await page.waitForFunction(() => document.getElementById("source").value === "aircraft_pitch_lqg.toml");
-    const run = await waitForRun(page);
+    await session.page.selectOption("#example", "aircraft_pitch_lqg.toml");
+    await session.page.waitForFunction(() => document.getElementById("source").value === "aircraft_pitch_lqg.toml");
+    const run = await waitForRun(session.page);
     assert.equal(run.status, 0, run.error);
     const text = example("aircraft_pitch_lqg.toml");
     for (const [format, suffix] of [["text", ".txt"], ["json", ".json"], ["csv", ".csv"]]) {
         const native = runNative(text, "aircraft_pitch_lqg.toml", format);
-        const [download] = await Promise.all([page.waitForEvent("download"), page.click(`#download-${format}`)]);
+        const [download] = await Promise.all([session.page.waitForEvent("download"), session.page.click(`#download-${format}`)]);
         assert.equal(download.suggestedFilename(), `aircraft_pitch_lqg${suffix}`);
         assert.ok(readFileSync(await download.path()).equals(native.stdout), `the ${format} download differs from the program's`);
     }
 });
 
 test("a change is run after a pause, without Run, and its link opens the same design", async () => {
-    await page.selectOption("#example", "double_integrator.toml");
-    const before = await waitForRun(page);
+    await session.page.selectOption("#example", "double_integrator.toml");
+    const earlier = await waitForRun(session.page);
     // Type a shorter run over the line "duration = ...".
     const text = await editorText();
     const line = text.split("\n").findIndex((l) => /^duration\s*=/.test(l));
     assert.ok(line >= 0, "the example has no duration");
-    await page.evaluate((line) => {
+    await session.page.evaluate((line) => {
         const view = window.aircraftLqrEditor;
         const { from, to } = view.state.doc.line(line + 1);
         view.dispatch({ selection: { anchor: from, head: to } });
         view.focus();
     }, line);
-    await page.keyboard.type("duration = 2.5");
-    await page.waitForFunction((old) => document.getElementById("result-json").textContent !== old, before.json);
-    const after = await waitForRun(page);
+    await session.page.keyboard.type("duration = 2.5");
+    await session.page.waitForFunction((old) => document.getElementById("result-json").textContent !== old, earlier.json);
+    const later = await waitForRun(session.page);
     const changed = await editorText();
     assert.notEqual(changed, text);
-    assert.equal(after.json, runNative(changed, "double_integrator.toml", "json").stdout.toString("utf8"));
-    assert.equal(await page.inputValue("#example"), "", "the picker still names the example");
+    assert.equal(later.json, runNative(changed, "double_integrator.toml", "json").stdout.toString("utf8"));
+    assert.equal(await session.page.inputValue("#example"), "", "the picker still names the example");
 
-    const link = await page.getAttribute("#share", "href");
+    const link = await session.page.getAttribute("#share", "href");
     assert.equal(link, `#toml=${encodeURIComponent(changed)}`);
-    const other = await browser.context.newPage();
-    await other.goto(server.url.replace(/\/$/, "/") + link);
+    const other = await session.browser.context.newPage();
+    await other.goto(session.server.url.replace(/\/$/, "/") + link);
     const opened = await waitForRun(other);
     assert.equal(await other.evaluate(() => window.aircraftLqrEditor.state.doc.toString()), changed);
     // The file's name is design.toml there, which no JSON key holds.
-    assert.equal(opened.json, after.json);
+    assert.equal(opened.json, later.json);
     await other.close();
 });
 
 test("once loaded, the page designs every example with the network gone", async () => {
-    await browser.context.setOffline(true);
+    await session.browser.context.setOffline(true);
     try {
-        const files = await page.evaluate(() => [...document.querySelectorAll("#example option")].map((o) => o.value).filter(Boolean));
+        const files = await session.page.evaluate(() => [...document.querySelectorAll("#example option")].map((o) => o.value).filter(Boolean));
         assert.ok(files.length >= 10);
         for (const file of ["boeing747_lateral.toml", "aircraft_discrete_100ms.toml"]) {
             assert.ok(files.includes(file));
-            await page.selectOption("#example", file);
-            await page.waitForFunction((f) => document.getElementById("source").value === f, file);
-            const run = await waitForRun(page);
+            await session.page.selectOption("#example", file);
+            await session.page.waitForFunction((f) => document.getElementById("source").value === f, file);
+            const run = await waitForRun(session.page);
             assert.equal(run.status, 0, run.error);
             assert.ok(run.json.length > 0);
         }
-        await page.click("#built-in");
-        assert.equal((await waitForRun(page)).status, 0);
+        await session.page.click("#built-in");
+        assert.equal((await waitForRun(session.page)).status, 0);
     } finally {
-        await browser.context.setOffline(false);
+        await session.browser.context.setOffline(false);
     }
 });

@@ -6,24 +6,11 @@
 // column of the message marked in the editor.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { after, before, test } from "node:test";
+import { test } from "node:test";
 
-import { designUrl, launchBrowser, nativeMessage, runNative, serveSite, setting, waitForRun } from "./support.mjs";
+import { designUrl, nativeMessage, runNative, setting, waitForRun, withBrowser } from "./support.mjs";
 
-let server;
-let browser;
-let page;
-
-before(async () => {
-    server = await serveSite(setting("AIRCRAFT_LQR_SITE"));
-    browser = await launchBrowser();
-    page = await browser.context.newPage();
-});
-
-after(async () => {
-    await browser?.close();
-    await server?.close();
-});
+const session = withBrowser();
 
 // A unit mass pushed by a force, with names and weights to change.
 function massFile({ states = '["p", "v"]', R = "[[0.1]]", B = "[[0], [1]]", Q = "[[1, 0], [0, 0]]" } = {}) {
@@ -49,19 +36,19 @@ outputs = ["position"]
 }
 
 test("the built-in aircraft's report is the program's, byte for byte", async () => {
-    await page.goto(server.url);
-    await waitForRun(page);
-    await page.click("#built-in");
-    const run = await waitForRun(page);
+    await session.page.goto(session.server.url);
+    await waitForRun(session.page);
+    await session.page.click("#built-in");
+    const run = await waitForRun(session.page);
     assert.equal(run.status, 0, run.error);
-    const [download] = await Promise.all([page.waitForEvent("download"), page.click("#download-text")]);
+    const [download] = await Promise.all([session.page.waitForEvent("download"), session.page.click("#download-text")]);
     const bytes = readFileSync(await download.path());
     assert.ok(bytes.equals(readFileSync(setting("AIRCRAFT_LQR_GOLDEN_REPORT"))), "the report differs from tests/data/report.txt");
     // On screen with its Shift_JIS headers read as such.
-    const shown = await page.textContent("#result-text");
+    const shown = await session.page.textContent("#result-text");
     assert.ok(shown.includes("time,u,w,Θ,q,δ_e,y(=γ)\n"), "the column header is not shown decoded");
     assert.ok(shown.includes("行き過ぎ量,定常量,整定時間(s)\n"), "the measures header is not shown decoded");
-    assert.equal(await page.locator("#response-plots .plot").count(), 3, "the states, the input and the output are not drawn");
+    assert.equal(await session.page.locator("#response-plots .plot").count(), 3, "the states, the input and the output are not drawn");
 });
 
 // The failing files: where the message points, if anywhere.
@@ -82,18 +69,18 @@ const failures = [
 ];
 
 for (const { name, text, positioned } of failures) {
-    test(`${name}: the page's message and status are the program's, marked where it points`, async () => {
+    test(`${name}: the session.page's message and status are the program's, marked where it points`, async () => {
         const native = runNative(text, "design.toml", "json");
         assert.notEqual(native.status, 0, "the program accepts the file");
-        await page.goto(designUrl(server.url, text));
-        const run = await waitForRun(page);
+        await session.page.goto(designUrl(session.server.url, text));
+        const run = await waitForRun(session.page);
         assert.equal(run.status, native.status);
         assert.equal(run.error, nativeMessage(native.stderr));
         assert.equal(run.json, "");
 
         const position = /^design\.toml:(\d+):(\d+): /.exec(run.error);
         assert.equal(Boolean(position), positioned, `the message's position: ${run.error}`);
-        const marked = await page.evaluate(() => {
+        const marked = await session.page.evaluate(() => {
             const mark = document.querySelector(".cm-lintRange-error, .cm-lintPoint-error");
             if (!mark) {
                 return null;
@@ -121,8 +108,8 @@ test("names of every kind that the program accepts, the page accepts with the sa
     const text = massFile({ states: '["𝑝 (m)", "ṗ Ωµ 한"]' });
     const native = runNative(text, "design.toml", "json");
     assert.equal(native.status, 0, native.stderr);
-    await page.goto(designUrl(server.url, text));
-    const run = await waitForRun(page);
+    await session.page.goto(designUrl(session.server.url, text));
+    const run = await waitForRun(session.page);
     assert.equal(run.error, "");
     assert.equal(run.json, native.stdout.toString("utf8"));
 });

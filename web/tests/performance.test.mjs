@@ -7,10 +7,10 @@ import assert from "node:assert/strict";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { after, before, test } from "node:test";
+import { after, test } from "node:test";
 
-import { compareResults, relativeTolerance } from "./result_compare.mjs";
-import { designUrl, launchBrowser, runProgram, serveSite, setting, waitForRun } from "./support.mjs";
+import { assertSameResult } from "./result_compare.mjs";
+import { designUrl, runProgram, waitForRun, withBrowser } from "./support.mjs";
 
 const runs = 5;
 
@@ -54,19 +54,10 @@ duration = 10.0
 `;
 }
 
-let server;
-let browser;
-let folder;
+const folder = mkdtempSync(join(tmpdir(), "aircraft-lqr-64-"));
+const session = withBrowser();
 
-before(async () => {
-    server = await serveSite(setting("AIRCRAFT_LQR_SITE"));
-    browser = await launchBrowser();
-    folder = mkdtempSync(join(tmpdir(), "aircraft-lqr-64-"));
-});
-
-after(async () => {
-    await browser?.close();
-    await server?.close();
+after(() => {
     rmSync(folder, { recursive: true, force: true });
 });
 
@@ -83,8 +74,8 @@ test("a design of 64 states takes the page at most three times the program's tim
         nativeJson = run.stdout.toString("utf8");
     }
 
-    const page = await browser.context.newPage();
-    await page.goto(designUrl(server.url, text));
+    const page = session.page;
+    await page.goto(designUrl(session.server.url, text));
     let result = await waitForRun(page);
     assert.equal(result.status, 0, result.error);
     let inPage = result.milliseconds;
@@ -95,11 +86,6 @@ test("a design of 64 states takes the page at most three times the program's tim
     }
     t.diagnostic(`the program ${native.toFixed(1)} ms, the page ${inPage.toFixed(1)} ms: ${(inPage / native).toFixed(2)} times`);
 
-    const found = compareResults(JSON.parse(result.json), JSON.parse(nativeJson));
-    assert.deepEqual(found.structure, []);
-    assert.deepEqual(found.exact, []);
-    for (const [path, { largestRelative }] of found.libm) {
-        assert.ok(largestRelative <= relativeTolerance, `${path} differs by ${largestRelative}`);
-    }
+    assertSameResult(result.json, nativeJson);
     assert.ok(inPage <= 3 * native, `the page took ${inPage.toFixed(1)} ms, the program ${native.toFixed(1)} ms`);
 });

@@ -10,6 +10,8 @@
 // way, correct to about an ulp but not equal in the last bits; those keys,
 // below with the functions they go through, must agree to 1e-12 of their
 // size (of the largest of an array's entries for an array's entry).
+import assert from "node:assert/strict";
+
 export const libmKeys = [
     {
         pattern: /^margins\./,
@@ -84,4 +86,16 @@ export function libmReport(found) {
         ([path, { count, largestRelative }]) =>
             `${path}: ${count} differ, by at most ${largestRelative.toExponential(2)} (${libmKeyOf(path).why})`,
     );
+}
+
+// Fails unless the page's JSON is the program's as above; the differences
+// found, for the test's log.
+export function assertSameResult(pageJson, nativeJson) {
+    const found = compareResults(JSON.parse(pageJson), JSON.parse(nativeJson));
+    assert.deepEqual(found.structure, [], "the results differ in their structure");
+    assert.deepEqual(found.exact, [], "numbers of the basic operations, sqrt and hypot differ");
+    for (const [path, { largestRelative }] of found.libm) {
+        assert.ok(largestRelative <= relativeTolerance, `${path} differs by ${largestRelative}`);
+    }
+    return found;
 }

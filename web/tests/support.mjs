@@ -13,6 +13,7 @@ import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, sep } from "node:path";
+import { after, before } from "node:test";
 
 export function setting(name) {
     const value = process.env[name];
@@ -147,4 +148,22 @@ export async function waitForRun(page) {
         status: Number(document.body.dataset.status),
         milliseconds: Number(document.body.dataset.milliseconds),
     }));
+}
+
+// The hooks of a test file: before its tests the site served, a browser
+// with one page and then setUp(session), if given; after them all closed.
+// Returns {server, browser, page}, filled in once the tests run.
+export function withBrowser(setUp = async () => {}) {
+    const session = {};
+    before(async () => {
+        session.server = await serveSite(setting("AIRCRAFT_LQR_SITE"));
+        session.browser = await launchBrowser();
+        session.page = await session.browser.context.newPage();
+        await setUp(session);
+    });
+    after(async () => {
+        await session.browser?.close();
+        await session.server?.close();
+    });
+    return session;
 }
