@@ -4,7 +4,7 @@
 // as tools/plot_report marks them: the gain crossover and the phase margin,
 // the critical gains of the gain margins, the point −1 and the unit circle.
 import { figure, number } from "./format.js";
-import { Plotly, axis, config, horizontalLine, layout, legendEntry, markColours, newFigure, verticalLine } from "./plot_common.js";
+import { Plotly, axis, config, horizontalLine, layout, legendEntry, markColours, newFigure, plain, verticalLine } from "./plot_common.js";
 
 // The phase in degrees, continuous along the frequencies (numpy's unwrap).
 function unwrappedPhase(re, im) {
@@ -41,6 +41,7 @@ function marginText(value, unit) {
 }
 
 function drawLoop(container, loop) {
+    const input = plain(loop.input);
     const { frequency_rad_s: w, real, imag } = loop.loop_response;
     const re = real.map(figure);
     const im = imag.map(figure);
@@ -114,16 +115,16 @@ function drawLoop(container, loop) {
     );
     const figureLayout = layout({
         title: {
-            text: `Loop at ${loop.input}: PM ${marginText(pm, "°")}, GM ${marginText(loop.gain_margin_lower_db, " dB")} / ${marginText(loop.gain_margin_upper_db, " dB")}, delay margin ${marginText(loop.delay_margin_s, " s")}`,
+            text: `Loop at ${input}: PM ${marginText(pm, "°")}, GM ${marginText(loop.gain_margin_lower_db, " dB")} / ${marginText(loop.gain_margin_upper_db, " dB")}, delay margin ${marginText(loop.delay_margin_s, " s")}`,
             x: 0.01, xanchor: "left",
         },
         height: 520,
         xaxis: axis("", { type: "log", dtick: 1, domain: [0, 0.52], anchor: "y", matches: "x2", showticklabels: false }),
-        yaxis: axis(`|L| at ${loop.input} [dB]`, { domain: [0.55, 1] }),
+        yaxis: axis(`|L| at ${input} [dB]`, { domain: [0.55, 1] }),
         xaxis2: axis("ω [rad/s]", { type: "log", dtick: 1, domain: [0, 0.52], anchor: "y2" }),
-        yaxis2: axis(`arg L at ${loop.input} [°]`, { domain: [0, 0.45] }),
-        xaxis3: axis(`Re L at ${loop.input}`, { domain: [0.62, 1], anchor: "y3", range: [-reach, reach] }),
-        yaxis3: axis(`Im L at ${loop.input}`, { domain: [0, 1], anchor: "x3", range: [-reach, reach], scaleanchor: "x3", scaleratio: 1 }),
+        yaxis2: axis(`arg L at ${input} [°]`, { domain: [0, 0.45] }),
+        xaxis3: axis(`Re L at ${input}`, { domain: [0.62, 1], anchor: "y3", range: [-reach, reach] }),
+        yaxis3: axis(`Im L at ${input}`, { domain: [0, 1], anchor: "x3", range: [-reach, reach], scaleanchor: "x3", scaleratio: 1 }),
         shapes,
         annotations,
         legend: { x: 1, xanchor: "right", y: 1, bgcolor: "rgba(255,255,255,0.8)", font: { size: 10 } },

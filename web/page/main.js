@@ -145,7 +145,7 @@ async function runBuiltIn() {
         drawResponse($("response-plots"), result);
         $("result-text").textContent = text;
         $("report-details").open = true;
-        $("status").textContent = `The built-in aircraft's report, written in ${answer.milliseconds.toFixed(0)} ms.`;
+        $("status").textContent = `The built-in aircraft's report, the program's without a design file (the file in the editor is not used), written in ${answer.milliseconds.toFixed(0)} ms.`;
         setDownloads(true);
     }
     setState("done", answer.status, answer.milliseconds);

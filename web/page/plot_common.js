@@ -16,6 +16,12 @@ export const palette = [
 ];
 export const colourOf = (i) => palette[i % palette.length];
 
+// A name of the file as Plotly's text, which reads a few HTML tags and
+// entities: shown as it is written, "<b>" included.
+export function plain(text) {
+    return String(text).replaceAll("&", "&amp;").replaceAll("<", "&lt;").replaceAll(">", "&gt;");
+}
+
 export const markColours = {
     band: "rgba(44, 160, 44, 0.22)",
     overshoot: "#d62728",

@@ -4,10 +4,10 @@
 // z for a discrete one with the unit circle. Each pole's hover text is its
 // mode: ωn, ζ and the states it lives in most.
 import { complex, figure, number } from "./format.js";
-import { Plotly, axis, config, layout, newFigure } from "./plot_common.js";
+import { Plotly, axis, config, layout, newFigure, plain } from "./plot_common.js";
 
 function modeText(mode) {
-    const states = mode.dominant_states.map((d) => `${d.state} ${number(100 * d.share, 3)} %`).join(", ");
+    const states = mode.dominant_states.map((d) => `${plain(d.state)} ${number(100 * d.share, 3)} %`).join(", ");
     return `${complex(mode.pole)}<br>ωn ${number(mode.wn)} rad/s, ζ ${number(mode.zeta)}<br>${states}`;
 }
 

@@ -9,7 +9,7 @@
 import { number } from "./format.js";
 import {
     Plotly, axis, band, colourOf, config, horizontalLine, layout, legendEntry, markColours,
-    newFigure, verticalLine,
+    newFigure, plain, verticalLine,
 } from "./plot_common.js";
 
 // Beyond this many panels the columns share one plot.
@@ -43,7 +43,7 @@ function drawPanels(container, title, time, panels) {
             traces.push({
                 x: time,
                 y: line.y,
-                name: line.name,
+                name: plain(line.name),
                 xaxis: `x${suffix}`,
                 yaxis: `y${suffix}`,
                 mode: "lines",
@@ -52,7 +52,7 @@ function drawPanels(container, title, time, panels) {
         }
         const lastRow = Math.floor(k / columns) === rows - 1 || k + columns >= panels.length;
         figureLayout[`xaxis${suffix}`] = axis(lastRow ? "time t [s]" : "");
-        figureLayout[`yaxis${suffix}`] = axis(panel.name);
+        figureLayout[`yaxis${suffix}`] = axis(plain(panel.name));
     });
     Plotly.newPlot(newFigure(container), traces, figureLayout, config);
 }
@@ -171,14 +171,14 @@ function drawOutput(container, result, k) {
         ? trackingMarks(time, y, result.response[result.tracking.columns.references[k]], s)
         : regulatorMarks(time, y, result.measures[k]);
     const traces = [
-        { x: time, y, mode: "lines", name, line: { color: "#1f77b4", width: 2 } },
+        { x: time, y, mode: "lines", name: plain(name), line: { color: "#1f77b4", width: 2 } },
         ...marks.traces,
     ];
     const figureLayout = layout({
-        title: { text: `Output ${name}${s ? ": step of the reference" : ""}`, x: 0.01, xanchor: "left" },
+        title: { text: `Output ${plain(name)}${s ? ": step of the reference" : ""}`, x: 0.01, xanchor: "left" },
         height: 360,
         xaxis: axis("time t [s]"),
-        yaxis: axis(name),
+        yaxis: axis(plain(name)),
         shapes: marks.shapes,
         legend: { font: { size: 11 }, x: 1.02, xanchor: "left", y: 1, yanchor: "top" },
     });

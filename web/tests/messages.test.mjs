@@ -5,12 +5,14 @@
 // browser and the program from ICU) or their design, with the line and
 // column of the message marked in the editor.
 import assert from "node:assert/strict";
-import { readFileSync } from "node:fs";
+import { mkdirSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { test } from "node:test";
 
 import { designUrl, nativeMessage, runNative, setting, waitForRun, withBrowser } from "./support.mjs";
 
-const session = withBrowser();
+const artefacts = setting("AIRCRAFT_LQR_ARTEFACTS");
+const session = withBrowser(async () => mkdirSync(artefacts, { recursive: true }));
 
 // A unit mass pushed by a force, with names and weights to change.
 function massFile({ states = '["p", "v"]', R = "[[0.1]]", B = "[[0], [1]]", Q = "[[1, 0], [0, 0]]" } = {}) {
@@ -49,6 +51,7 @@ test("the built-in aircraft's report is the program's, byte for byte", async () 
     assert.ok(shown.includes("time,u,w,Θ,q,δ_e,y(=γ)\n"), "the column header is not shown decoded");
     assert.ok(shown.includes("行き過ぎ量,定常量,整定時間(s)\n"), "the measures header is not shown decoded");
     assert.equal(await session.page.locator("#response-plots .plot").count(), 3, "the states, the input and the output are not drawn");
+    await session.page.screenshot({ path: join(artefacts, "built_in.png"), fullPage: true });
 });
 
 // The failing files: where the message points, if anywhere.
@@ -101,15 +104,31 @@ for (const { name, text, positioned } of failures) {
             return;
         }
         assert.deepEqual(marked, { line: Number(position[1]), column: Number(position[2]), gutter: 1 });
+        if (name === failures[0].name) {
+            await session.page.hover(".cm-lintRange-error");
+            await session.page.waitForSelector(".cm-tooltip-lint");
+            await session.page.screenshot({ path: join(artefacts, "error.png") });
+        }
     });
 }
 
-test("names of every kind that the program accepts, the page accepts with the same result", async () => {
-    const text = massFile({ states: '["𝑝 (m)", "ṗ Ωµ 한"]' });
+test("names of every kind that the program accepts, the page accepts with the same result, and shows as written", async () => {
+    const states = ["𝑝 (m)", "ṗ Ωµ 한 <b>&amp;</b>"];
+    const text = massFile({ states: JSON.stringify(states) });
     const native = runNative(text, "design.toml", "json");
     assert.equal(native.status, 0, native.stderr);
     await session.page.goto(designUrl(session.server.url, text));
     const run = await waitForRun(session.page);
     assert.equal(run.error, "");
     assert.equal(run.json, native.stdout.toString("utf8"));
+    const titles = await session.page.evaluate(() =>
+        [...document.querySelectorAll(".plot text")]
+            .filter((e) => /^y\d*title$/.test(e.getAttribute("class")))
+            .map((e) => e.textContent),
+    );
+    for (const name of states) {
+        assert.ok(titles.includes(name), `no axis titled ${name}: ${titles.join(" | ")}`);
+    }
+    const headers = await session.page.evaluate(() => [...document.querySelectorAll("#summary th")].map((e) => e.textContent));
+    assert.ok(headers.includes(states[1]), "the summary does not show the name as written");
 });
