@@ -28,8 +28,10 @@ export function number(value, digits = 6) {
     if (x === 0) {
         return "0";
     }
-    const text = Math.abs(x) >= 1e-4 && Math.abs(x) < 1e6 ? String(Number(x.toPrecision(digits)))
-        : x.toExponential(digits - 1).replace(/\.?0+e/, "e");
+    const text =
+        Math.abs(x) >= 1e-4 && Math.abs(x) < 1e6
+            ? String(Number(x.toPrecision(digits)))
+            : x.toExponential(digits - 1).replace(/\.?0+e/, "e");
     return text.replace(/^-/, "−");
 }
 
@@ -62,7 +64,12 @@ export function matrixTable(matrix, rowNames, columnNames, caption) {
         "table",
         { class: "matrix" },
         element("caption", {}, caption),
-        element("tr", {}, element("th"), columnNames.map((name) => element("th", {}, name))),
+        element(
+            "tr",
+            {},
+            element("th"),
+            columnNames.map((name) => element("th", {}, name)),
+        ),
         matrix.map((row, i) =>
             element(
                 "tr",
@@ -80,7 +87,17 @@ export function table(caption, header, rows) {
         "table",
         {},
         element("caption", {}, caption),
-        element("tr", {}, header.map((name) => element("th", {}, name))),
-        rows.map((row) => element("tr", {}, row.map((cell) => element("td", {}, cell)))),
+        element(
+            "tr",
+            {},
+            header.map((name) => element("th", {}, name)),
+        ),
+        rows.map((row) =>
+            element(
+                "tr",
+                {},
+                row.map((cell) => element("td", {}, cell)),
+            ),
+        ),
     );
 }

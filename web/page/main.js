@@ -99,9 +99,10 @@ function showFailure(message, name, status) {
     const position = errorPosition(message, name);
     editor.markError(position);
     document.querySelector("main").classList.add("stale");
+    const where = position.line ? ` (line ${position.line}, column ${position.column})` : "";
     $("status").textContent =
         status === 2
-            ? `The file is not a valid design file${position.line ? ` (line ${position.line}, column ${position.column})` : ""}; the plots are the last file's.`
+            ? `The file is not a valid design file${where}; the plots are the last file's.`
             : "No verified design; the plots are the last file's.";
     $("download-text").disabled = $("download-json").disabled = $("download-csv").disabled = true;
 }
@@ -145,7 +146,9 @@ async function runBuiltIn() {
         drawResponse($("response-plots"), result);
         $("result-text").textContent = text;
         $("report-details").open = true;
-        $("status").textContent = `The built-in aircraft's report, the program's without a design file (the file in the editor is not used), written in ${answer.milliseconds.toFixed(0)} ms.`;
+        $("status").textContent =
+            "The built-in aircraft's report, the program's without a design file (the file in " +
+            `the editor is not used), written in ${answer.milliseconds.toFixed(0)} ms.`;
         setDownloads(true);
     }
     setState("done", answer.status, answer.milliseconds);

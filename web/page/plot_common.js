@@ -11,8 +11,16 @@ export const config = {
 // Plotly's own ten colours, one per state in every plot, so that a state's
 // estimate wears its state's colour.
 export const palette = [
-    "#1f77b4", "#ff7f0e", "#2ca02c", "#d62728", "#9467bd",
-    "#8c564b", "#e377c2", "#7f7f7f", "#bcbd22", "#17becf",
+    "#1f77b4",
+    "#ff7f0e",
+    "#2ca02c",
+    "#d62728",
+    "#9467bd",
+    "#8c564b",
+    "#e377c2",
+    "#7f7f7f",
+    "#bcbd22",
+    "#17becf",
 ];
 export const colourOf = (i) => palette[i % palette.length];
 

@@ -7,10 +7,8 @@
 // and 90 % levels of the rise, the settling time and peak, and the limits
 // of the criteria, met or not.
 import { number } from "./format.js";
-import {
-    Plotly, axis, band, colourOf, config, horizontalLine, layout, legendEntry, markColours,
-    newFigure, plain, verticalLine,
-} from "./plot_common.js";
+import { Plotly, axis, band, colourOf, config, horizontalLine,
+    layout, legendEntry, markColours, newFigure, plain, verticalLine } from "./plot_common.js";
 
 // Beyond this many panels the columns share one plot.
 const mostPanels = 16;
@@ -96,7 +94,9 @@ function regulatorMarks(time, y, m) {
         });
         if (m.settling_time !== 0) {
             shapes.push(verticalLine(m.settling_time, markColours.settling, "dash"));
-            traces.push(legendEntry(`settling time ${number(m.settling_time)} s`, markColours.settling, "dash"));
+            traces.push(
+                legendEntry(`settling time ${number(m.settling_time)} s`, markColours.settling, "dash"),
+            );
         }
     }
     return { traces, shapes };
@@ -118,7 +118,9 @@ function criterionMarks(c, y0, r, marks) {
     } else {
         return;
     }
-    marks.traces.push(legendEntry(verdict, colour, c.criterion === "steady_state_error_percent" ? "dot" : "dashdot"));
+    marks.traces.push(
+        legendEntry(verdict, colour, c.criterion === "steady_state_error_percent" ? "dot" : "dashdot"),
+    );
 }
 
 function trackingMarks(time, y, reference, s) {
@@ -145,7 +147,9 @@ function trackingMarks(time, y, reference, s) {
     marks.traces.push(legendEntry(`10 % to 90 %: rise time ${rise}`, markColours.rise, "dot"));
     if (s.settling_time !== null) {
         marks.shapes.push(verticalLine(s.settling_time, markColours.settling, "dash"));
-        marks.traces.push(legendEntry(`settling time ${number(s.settling_time)} s`, markColours.settling, "dash"));
+        marks.traces.push(
+            legendEntry(`settling time ${number(s.settling_time)} s`, markColours.settling, "dash"),
+        );
     }
     if (s.peak !== null && s.peak_time !== null) {
         marks.traces.push({
@@ -175,7 +179,11 @@ function drawOutput(container, result, k) {
         ...marks.traces,
     ];
     const figureLayout = layout({
-        title: { text: `Output ${plain(name)}${s ? ": step of the reference" : ""}`, x: 0.01, xanchor: "left" },
+        title: {
+            text: `Output ${plain(name)}${s ? ": step of the reference" : ""}`,
+            x: 0.01,
+            xanchor: "left",
+        },
         height: 360,
         xaxis: axis("time t [s]"),
         yaxis: axis(plain(name)),
@@ -197,7 +205,9 @@ export function drawResponse(container, result) {
             name,
             lines: [
                 { name, y: response[name], colour: colourOf(i) },
-                estimates ? { name: estimates[i], y: response[estimates[i]], colour: colourOf(i), dash: "dash" } : null,
+                estimates
+                    ? { name: estimates[i], y: response[estimates[i]], colour: colourOf(i), dash: "dash" }
+                    : null,
             ].filter(Boolean),
         })),
     );
@@ -205,14 +215,20 @@ export function drawResponse(container, result) {
         container,
         "Inputs",
         time,
-        inputs.map((name, i) => ({ name, lines: [{ name, y: response[name], colour: colourOf(states.length + i) }] })),
+        inputs.map((name, i) => ({
+            name,
+            lines: [{ name, y: response[name], colour: colourOf(states.length + i) }],
+        })),
     );
     const integrators = result.tracking?.columns.integrators ?? [];
     drawPanels(
         container,
         "Integrators of the output errors",
         time,
-        integrators.map((name, i) => ({ name, lines: [{ name, y: response[name], colour: colourOf(i + 5) }] })),
+        integrators.map((name, i) => ({
+            name,
+            lines: [{ name, y: response[name], colour: colourOf(i + 5) }],
+        })),
     );
     outputs.forEach((_, k) => drawOutput(container, result, k));
 }

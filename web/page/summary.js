@@ -43,11 +43,7 @@ function poles(result) {
         }
         return row;
     });
-    return table(
-        "Closed-loop poles, A − B·F",
-        discrete ? ["z", "ln(z)/T"] : ["s"],
-        rows,
-    );
+    return table("Closed-loop poles, A − B·F", discrete ? ["z", "ln(z)/T"] : ["s"], rows);
 }
 
 function margins(result) {
@@ -108,7 +104,12 @@ function measures(result) {
     return table(
         "Measures of the run",
         ["output", "overshoot", "steady state", "settling time, s"],
-        result.measures.map((m) => [m.output, number(m.overshoot), number(m.steady_state), number(m.settling_time)]),
+        result.measures.map((m) => [
+            m.output,
+            number(m.overshoot),
+            number(m.steady_state),
+            number(m.settling_time),
+        ]),
     );
 }
 
@@ -141,7 +142,11 @@ function estimator(result) {
         element("h3", {}, "Estimator"),
         element("p", { class: "note" }, e.form),
         matrixTable(e.L, states, measurements, e.time === "discrete" ? "Predictor gain L" : "Gain L"),
-        table("Estimator poles, A − L·C_m", [e.time === "discrete" ? "z" : "s"], e.poles.map((p) => [complex(p)])),
+        table(
+            "Estimator poles, A − L·C_m",
+            [e.time === "discrete" ? "z" : "s"],
+            e.poles.map((p) => [complex(p)]),
+        ),
         element(
             "p",
             { class: "note" },
@@ -199,4 +204,3 @@ export function showBuiltInSummary(container, result) {
         ),
     );
 }
-

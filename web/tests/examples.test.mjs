@@ -43,7 +43,10 @@ function drawnTexts() {
 }
 
 test("the examples are there to be designed", () => {
-    assert.ok(examples.length >= 10, `only ${examples.length} examples in ${setting("AIRCRAFT_LQR_EXAMPLES")}`);
+    assert.ok(
+        examples.length >= 10,
+        `only ${examples.length} examples in ${setting("AIRCRAFT_LQR_EXAMPLES")}`,
+    );
 });
 
 for (const file of examples) {
@@ -73,37 +76,63 @@ for (const file of examples) {
         assert.equal(drawn.figures, 2 + integrators + outputs.length + 1 + inputs.length);
         assert.ok(drawn.curves >= states.length + inputs.length + outputs.length + 4 * inputs.length);
         for (const name of [...states, ...inputs, ...outputs]) {
-            assert.ok(drawn.axisTitles.includes(name), `no axis is titled ${name}: ${drawn.axisTitles.join(" | ")}`);
+            assert.ok(
+                drawn.axisTitles.includes(name),
+                `no axis is titled ${name}: ${drawn.axisTitles.join(" | ")}`,
+            );
         }
         for (const name of inputs) {
-            assert.ok(drawn.axisTitles.includes(`|L| at ${name} [dB]`), `no Bode plot of the loop at ${name}`);
+            assert.ok(
+                drawn.axisTitles.includes(`|L| at ${name} [dB]`),
+                `no Bode plot of the loop at ${name}`,
+            );
             assert.ok(drawn.axisTitles.includes(`Re L at ${name}`), `no Nyquist plot of the loop at ${name}`);
         }
         assert.ok(drawn.axisTitles.includes(result.design?.time === "discrete" ? "Re z" : "Re s"));
         const crossing = result.margins.inputs.filter((m) => m.crossover_rad_s !== null).length;
         const phaseMargins = drawn.legends.filter((entry) => entry.startsWith("PM ")).length;
-        assert.equal(phaseMargins, crossing, "the phase margin is not marked at every loop that crosses |L| = 1");
+        assert.equal(
+            phaseMargins,
+            crossing,
+            "the phase margin is not marked at every loop that crosses |L| = 1",
+        );
         if (result.step_info) {
             for (const mark of ["reference", "settling time", "10 % to 90 %"]) {
                 const count = drawn.legends.filter((entry) => entry.startsWith(mark)).length;
-                const expected = mark === "settling time" ? result.step_info.filter((s) => s.settling_time !== null).length : outputs.length;
-                assert.ok(count >= expected, `"${mark}" is marked ${count} times: ${drawn.legends.join(" | ")}`);
+                const expected =
+                    mark === "settling time"
+                        ? result.step_info.filter((s) => s.settling_time !== null).length
+                        : outputs.length;
+                assert.ok(
+                    count >= expected,
+                    `"${mark}" is marked ${count} times: ${drawn.legends.join(" | ")}`,
+                );
             }
         } else {
             const turning = result.measures.filter((m) => m.overshoot !== 0).length;
             const marked = drawn.legends.filter((entry) => entry.startsWith("overshoot ")).length;
-            assert.equal(marked, turning, `the overshoot is not marked on every output: ${drawn.legends.join(" | ")}`);
+            assert.equal(
+                marked,
+                turning,
+                `the overshoot is not marked on every output: ${drawn.legends.join(" | ")}`,
+            );
         }
         for (const criterion of result.step_info?.flatMap((s) => s.criteria ?? []) ?? []) {
             const verdict = `${criterion.met ? "✓" : "✗"} ${criterion.criterion.replaceAll("_", " ")}`;
-            assert.ok(drawn.legends.some((entry) => entry.startsWith(verdict)), `the criterion ${verdict} is not marked`);
+            assert.ok(
+                drawn.legends.some((entry) => entry.startsWith(verdict)),
+                `the criterion ${verdict} is not marked`,
+            );
         }
         if (result.estimator) {
             for (const name of result.names.estimates) {
                 assert.ok(drawn.legends.includes(name), `the estimate ${name} is not drawn`);
             }
         }
-        await session.page.screenshot({ path: join(artefacts, file.replace(/\.toml$/, ".png")), fullPage: true });
+        await session.page.screenshot({
+            path: join(artefacts, file.replace(/\.toml$/, ".png")),
+            fullPage: true,
+        });
     });
 }
 

@@ -28,15 +28,27 @@ test("the page opens on an example, designed and drawn", async () => {
 
 test("an example is one choice away, and its downloads are the program's results", async () => {
     await session.page.selectOption("#example", "aircraft_pitch_lqg.toml");
-    await session.page.waitForFunction(() => document.getElementById("source").value === "aircraft_pitch_lqg.toml");
+    await session.page.waitForFunction(
+        () => document.getElementById("source").value === "aircraft_pitch_lqg.toml",
+    );
     const run = await waitForRun(session.page);
     assert.equal(run.status, 0, run.error);
     const text = example("aircraft_pitch_lqg.toml");
-    for (const [format, suffix] of [["text", ".txt"], ["json", ".json"], ["csv", ".csv"]]) {
+    for (const [format, suffix] of [
+        ["text", ".txt"],
+        ["json", ".json"],
+        ["csv", ".csv"],
+    ]) {
         const native = runNative(text, "aircraft_pitch_lqg.toml", format);
-        const [download] = await Promise.all([session.page.waitForEvent("download"), session.page.click(`#download-${format}`)]);
+        const [download] = await Promise.all([
+            session.page.waitForEvent("download"),
+            session.page.click(`#download-${format}`),
+        ]);
         assert.equal(download.suggestedFilename(), `aircraft_pitch_lqg${suffix}`);
-        assert.ok(readFileSync(await download.path()).equals(native.stdout), `the ${format} download differs from the program's`);
+        assert.ok(
+            readFileSync(await download.path()).equals(native.stdout),
+            `the ${format} download differs from the program's`,
+        );
     }
 });
 
@@ -54,7 +66,10 @@ test("a change is run after a pause, without Run, and its link opens the same de
         view.focus();
     }, line);
     await session.page.keyboard.type("duration = 2.5");
-    await session.page.waitForFunction((old) => document.getElementById("result-json").textContent !== old, earlier.json);
+    await session.page.waitForFunction(
+        (old) => document.getElementById("result-json").textContent !== old,
+        earlier.json,
+    );
     const later = await waitForRun(session.page);
     const changed = await editorText();
     assert.notEqual(changed, text);
@@ -75,7 +90,9 @@ test("a change is run after a pause, without Run, and its link opens the same de
 test("once loaded, the page designs every example with the network gone", async () => {
     await session.browser.context.setOffline(true);
     try {
-        const files = await session.page.evaluate(() => [...document.querySelectorAll("#example option")].map((o) => o.value).filter(Boolean));
+        const files = await session.page.evaluate(() =>
+            [...document.querySelectorAll("#example option")].map((o) => o.value).filter(Boolean),
+        );
         assert.ok(files.length >= 10);
         for (const file of ["boeing747_lateral.toml", "aircraft_discrete_100ms.toml"]) {
             assert.ok(files.includes(file));

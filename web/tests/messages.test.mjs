@@ -43,32 +43,49 @@ test("the built-in aircraft's report is the program's, byte for byte", async () 
     await session.page.click("#built-in");
     const run = await waitForRun(session.page);
     assert.equal(run.status, 0, run.error);
-    const [download] = await Promise.all([session.page.waitForEvent("download"), session.page.click("#download-text")]);
+    const [download] = await Promise.all([
+        session.page.waitForEvent("download"),
+        session.page.click("#download-text"),
+    ]);
     const bytes = readFileSync(await download.path());
-    assert.ok(bytes.equals(readFileSync(setting("AIRCRAFT_LQR_GOLDEN_REPORT"))), "the report differs from tests/data/report.txt");
+    assert.ok(
+        bytes.equals(readFileSync(setting("AIRCRAFT_LQR_GOLDEN_REPORT"))),
+        "the report differs from tests/data/report.txt",
+    );
     // On screen with its Shift_JIS headers read as such.
     const shown = await session.page.textContent("#result-text");
     assert.ok(shown.includes("time,u,w,Θ,q,δ_e,y(=γ)\n"), "the column header is not shown decoded");
     assert.ok(shown.includes("行き過ぎ量,定常量,整定時間(s)\n"), "the measures header is not shown decoded");
-    assert.equal(await session.page.locator("#response-plots .plot").count(), 3, "the states, the input and the output are not drawn");
+    assert.equal(
+        await session.page.locator("#response-plots .plot").count(),
+        3,
+        "the states, the input and the output are not drawn",
+    );
     await session.page.screenshot({ path: join(artefacts, "built_in.png"), fullPage: true });
 });
+
+// A file whose states' names the rules refuse; the message points at them.
+const nameCase = (name, states) => ({ name, text: massFile({ states }), positioned: true });
 
 // The failing files: where the message points, if anywhere.
 const failures = [
     { name: "a TOML syntax error", text: massFile({ B: "[[0], [1]" }), positioned: true },
     { name: "a weight that is not positive definite", text: massFile({ R: "[[-0.1]]" }), positioned: true },
-    { name: "a plant that cannot be stabilised", text: massFile({ B: "[[0], [0]]", Q: "[[1, 0], [0, 1]]" }), positioned: false },
+    {
+        name: "a plant that cannot be stabilised",
+        text: massFile({ B: "[[0], [0]]", Q: "[[1, 0], [0, 1]]" }),
+        positioned: false,
+    },
     // The column counts characters: a name of letters outside the Basic
     // Multilingual Plane (two UTF-16 units each) before the error.
-    { name: "a comma in a name after wide letters", text: massFile({ states: '["𝑝", "𝑣, v"]' }), positioned: true },
-    { name: "a control character (U+0085)", text: massFile({ states: '["p", "v\\u0085"]' }), positioned: true },
-    { name: "a line separator (U+2028)", text: massFile({ states: '["p", "v\\u2028"]' }), positioned: true },
-    { name: "a paragraph separator (U+2029)", text: massFile({ states: '["p", "v\\u2029"]' }), positioned: true },
-    { name: "a format character (U+200B)", text: massFile({ states: '["p", "v\\u200b"]' }), positioned: true },
-    { name: "a soft hyphen (U+00AD, a format character)", text: massFile({ states: '["p", "v\\u00ad"]' }), positioned: true },
-    { name: "two names equal in NFC", text: massFile({ states: '["é", "e\\u0301"]' }), positioned: true },
-    { name: "two names equal in NFC, Hangul", text: massFile({ states: '["한", "\\u1112\\u1161\\u11ab"]' }), positioned: true },
+    nameCase("a comma in a name after wide letters", '["𝑝", "𝑣, v"]'),
+    nameCase("a control character (U+0085)", '["p", "v\\u0085"]'),
+    nameCase("a line separator (U+2028)", '["p", "v\\u2028"]'),
+    nameCase("a paragraph separator (U+2029)", '["p", "v\\u2029"]'),
+    nameCase("a format character (U+200B)", '["p", "v\\u200b"]'),
+    nameCase("a soft hyphen (U+00AD, a format character)", '["p", "v\\u00ad"]'),
+    nameCase("two names equal in NFC", '["é", "e\\u0301"]'),
+    nameCase("two names equal in NFC, Hangul", '["한", "\\u1112\\u1161\\u11ab"]'),
 ];
 
 for (const { name, text, positioned } of failures) {
@@ -129,6 +146,8 @@ test("names of every kind that the program accepts, the page accepts with the sa
     for (const name of states) {
         assert.ok(titles.includes(name), `no axis titled ${name}: ${titles.join(" | ")}`);
     }
-    const headers = await session.page.evaluate(() => [...document.querySelectorAll("#summary th")].map((e) => e.textContent));
+    const headers = await session.page.evaluate(() =>
+        [...document.querySelectorAll("#summary th")].map((e) => e.textContent),
+    );
     assert.ok(headers.includes(states[1]), "the summary does not show the name as written");
 });

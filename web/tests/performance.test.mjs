@@ -84,8 +84,13 @@ test("a design of 64 states takes the page at most three times the program's tim
         result = await waitForRun(page);
         inPage = Math.min(inPage, result.milliseconds);
     }
-    t.diagnostic(`the program ${native.toFixed(1)} ms, the page ${inPage.toFixed(1)} ms: ${(inPage / native).toFixed(2)} times`);
+    t.diagnostic(
+        `the program ${native.toFixed(1)} ms, the page ${inPage.toFixed(1)} ms: ${(inPage / native).toFixed(2)} times`,
+    );
 
     assertSameResult(result.json, nativeJson);
-    assert.ok(inPage <= 3 * native, `the page took ${inPage.toFixed(1)} ms, the program ${native.toFixed(1)} ms`);
+    assert.ok(
+        inPage <= 3 * native,
+        `the page took ${inPage.toFixed(1)} ms, the program ${native.toFixed(1)} ms`,
+    );
 });

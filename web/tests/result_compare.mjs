@@ -18,7 +18,8 @@ export const libmKeys = [
         why: "the loop margins: the frequency grid (pow, log10), the loop's phase (atan2), the critical gains in dB (log10), a discrete loop's frequency response (atan, sin, cos)",
     },
     {
-        pattern: /^(closed_loop_poles_s|design\.fastest_closed_loop_pole_s|design\.fastest_pole_times_sample_time)\b/,
+        pattern:
+            /^(closed_loop_poles_s|design\.fastest_closed_loop_pole_s|design\.fastest_pole_times_sample_time)\b/,
         why: "ln(z)/T of a discrete design's poles (log, atan2)",
     },
     {

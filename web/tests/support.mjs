@@ -23,9 +23,7 @@ export function setting(name) {
     return value;
 }
 
-const { chromium } = createRequire(join(setting("AIRCRAFT_LQR_NODE_MODULES"), "tests.js"))(
-    "playwright-core",
-);
+const { chromium } = createRequire(join(setting("AIRCRAFT_LQR_NODE_MODULES"), "tests.js"))("playwright-core");
 
 const contentTypes = {
     ".html": "text/html; charset=utf-8",

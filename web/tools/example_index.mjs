@@ -20,7 +20,10 @@ const examples = readdirSync(folder)
             }
             opening.push(text);
         }
-        const sentence = opening.join(" ").split(/(?<=[.:])\s|:$/)[0].replace(/[.:]$/, "");
+        const sentence = opening
+            .join(" ")
+            .split(/(?<=[.:])\s|:$/)[0]
+            .replace(/[.:]$/, "");
         return { file, title: sentence || file };
     });
 writeFileSync(output, JSON.stringify(examples, null, 2) + "\n");
