@@ -50,7 +50,9 @@ function margins(result) {
     const rows = result.margins.inputs.map((m) => [
         m.input,
         `${number(m.gain_margin_lower_db, 4)} / ${number(m.gain_margin_upper_db, 4)}`,
-        `${number(m.phase_margin_deg, 4)} at ${number(m.crossover_rad_s, 4)} rad/s`,
+        m.crossover_rad_s === null
+            ? `${number(m.phase_margin_deg, 4)} (|L| never 1)`
+            : `${number(m.phase_margin_deg, 4)} at ${number(m.crossover_rad_s, 4)} rad/s`,
         number(m.delay_margin_s, 4),
     ]);
     const r = result.margins.min_return_difference;
