@@ -2,8 +2,9 @@
 // whole output when it runs without a design file: the eigen report of the
 // Riccati design, P, the gain F (app/reports/regulator_text.hpp) and the 30 s
 // response from a pitch disturbance of -0.01 rad (app/built_in/aircraft_response.hpp),
-// byte for byte tests/data/report.txt. The command line is its only caller
-// (app/command_line/command_line.hpp).
+// byte for byte tests/data/report.txt. The command line
+// (app/command_line/command_line.hpp) and the page in the browser
+// (web/design_module.cpp) are its callers.
 #pragma once
 
 #include <ostream>
