@@ -1,6 +1,7 @@
 // runClosedLoop: the exact run of a closed loop against closed forms (a
 // stiff loop at a long step, an unstable loop that grows, decoupled states
-// with several inputs and outputs), a discrete tracking loop against scipy's
+// with several inputs and outputs, a discrete regulator loop with a
+// feedthrough), a discrete tracking loop against scipy's
 // dlsim, the samples of the running time sum, the stop at a sample that is
 // not finite, and the settings it refuses.
 #include <cmath>
@@ -123,6 +124,33 @@ TEST(ClosedLoopRun, WritesEveryInputAndOutputAndMeasuresEachOutput)
     for (std::size_t k = 0; k < 2; ++k) {
         EXPECT_EQ(run.measures[k].overshoot(), byHand[k].overshoot()) << "output " << k;
         EXPECT_EQ(run.measures[k].settlingTime(), byHand[k].settlingTime()) << "output " << k;
+    }
+}
+
+// x[k+1] = 0.5 x + u under u = -0.3 x, y = x + 2 u: x[k] = 2 0.2^k at
+// t = k T, T = 0.5, while the next sum is below the duration 2 (0.5, 1 and
+// 1.5, as a continuous run counts them); each sample holds the input the law
+// gives at its state, -0.3 x[k], and the output of that input, 0.4 x[k].
+TEST(ClosedLoopRun, DiscreteRegulatorLoopIsItsRecursion)
+{
+    ClosedLoopResponse const run = lqr::runClosedLoop(
+        lqr::closeLoop(lqr::stateSpace(scalar(0.5), scalar(1.0), scalar(1.0), scalar(2.0), 0.5),
+                       [] {
+                           ControlLaw law;
+                           law.Kx = scalar(0.3);
+                           law.sampleTime = 0.5;
+                           return law;
+                       }()),
+        settings(scalar(2.0), 0.01, 2.0));
+    ASSERT_EQ(run.sampleCount(), 3u);
+    ASSERT_EQ(run.columnCount(), 4u);
+    double x = 2.0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        x = 0.2 * x;
+        EXPECT_EQ(run.value(k, 0), 0.5 * static_cast<double>(k + 1));
+        EXPECT_NEAR(run.value(k, 1), x, 1e-15);
+        EXPECT_NEAR(run.value(k, 2), -0.3 * x, 1e-15);
+        EXPECT_NEAR(run.value(k, 3), 0.4 * x, 1e-15);
     }
 }
 
