@@ -606,4 +606,25 @@ TEST(LawRuns, LoopOfALawWhosePartsDoNotFitIsRefused)
     }
 }
 
+// DISABLED: a fault of closeLoop, left for its fix. A law whose Kx has more
+// rows than the plant has inputs is accepted, and its loop runs the first
+// rows alone: the law u = -[1; 2] x - [0.5; 0.25] xi on a plant of one
+// input gives a loop and a run of u = -x - 0.5 xi, the second row dropped
+// without a word (the controller's further outputs are taken as outputs
+// from outside, feedbackConnection's z). With an estimator the estimator's
+// B is checked against Kx and the law refused; without one nothing compares
+// Kx with the plant.
+TEST(LawRuns, DISABLED_LoopOfALawForMoreInputsThanThePlantHasIsRefused)
+{
+    StateSpace const plant = lqr::stateSpace(scalar(-1), scalar(1), scalar(1), none);
+    ControlLaw regulator;
+    regulator.Kx = matrixOf<double>(2, 1, {1, 2});
+    ControlLaw integral = regulator;
+    integral.Ki = matrixOf<double>(2, 1, {0.5, 0.25});
+    for (ControlLaw const& law : {regulator, integral}) {
+        EXPECT_THROW(lqr::closeLoop(plant, law), lqr::MatrixException);
+        EXPECT_THROW(lqr::loopAtInput(plant, law), lqr::MatrixException);
+    }
+}
+
 }  // namespace
