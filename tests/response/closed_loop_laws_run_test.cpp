@@ -21,6 +21,7 @@
 #include "matrix/matrix.hpp"
 #include "response/closed_loop_run.hpp"
 #include "support/matrix_test_support.hpp"
+#include "support/run_settings.hpp"
 #include "support/thrown_text.hpp"
 #include "system/closed_loop.hpp"
 
@@ -33,20 +34,12 @@ using lqr::Matrix;
 using lqr::RunSettings;
 using lqr::SimulatedNoise;
 using lqr::StateSpace;
+using lqr::test::diagonalOf;
 using lqr::test::matrixOf;
+using lqr::test::runSettings;
 using lqr::test::scalar;
 
 Matrix<double> const none(0, 0);
-
-Matrix<double> diagonal(std::vector<double> const& d)
-{
-    unsigned const n = static_cast<unsigned>(d.size());
-    Matrix<double> D(n, n);
-    for (unsigned i = 0; i < n; ++i) {
-        D(static_cast<int>(i), static_cast<int>(i)) = d[i];
-    }
-    return D;
-}
 
 // [a; b] of two columns.
 Matrix<double> stacked(Matrix<double> const& a, Matrix<double> const& b)
@@ -72,15 +65,6 @@ ControlLaw estimatorLaw(Matrix<double> const& A, Matrix<double> const& B, Matrix
     return law;
 }
 
-RunSettings settings(Matrix<double> const& z0, double const step, double const duration)
-{
-    RunSettings s;
-    s.initialState = z0;
-    s.step = step;
-    s.duration = duration;
-    return s;
-}
-
 // x_i - xh_i of a sample.
 double estimationError(ClosedLoopResponse const& r, std::size_t const sample, std::uint32_t const i)
 {
@@ -103,11 +87,11 @@ TEST(LqgRun, NoiselessErrorDecaysExactlyAsTheEstimatorPolesSay)
     };
     // dx/dt = diag(1, -1) x + [1; 1] u, both states measured, L = diag(3, 2):
     // the estimator's poles -2 and -3, the regulator's -1.5 +- 1.32i.
-    Matrix<double> const A = diagonal({1, -1});
+    Matrix<double> const A = diagonalOf({1, -1});
     Matrix<double> const B = matrixOf<double>(2, 1, {1, 1});
     Matrix<double> const C = matrixOf<double>(1, 2, {1, 1});
     Matrix<double> const F = matrixOf<double>(1, 2, {4, -1});
-    Matrix<double> const L = diagonal({3, 2});
+    Matrix<double> const L = diagonalOf({3, 2});
     Matrix<double> const x0 = matrixOf<double>(2, 1, {0.5, -0.2});
     Case const cases[] = {
         {"decoupled, step 0.01", A, B, C, F, L, {-2, -3}, x0, 0.01, 5.0},
@@ -126,11 +110,11 @@ TEST(LqgRun, NoiselessErrorDecaysExactlyAsTheEstimatorPolesSay)
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
         std::uint32_t const n = c.A.rowCount();
-        Matrix<double> const Cm = diagonal(std::vector<double>(n, 1.0));
-        ClosedLoopResponse const r =
-            lqr::runClosedLoop(lqr::closeLoop(lqr::stateSpace(c.A, c.B, c.C, none),
-                                              estimatorLaw(c.A, c.B, c.F, Cm, c.L)),
-                               settings(stacked(c.x0, Matrix<double>(n, 1)), c.step, c.duration));
+        Matrix<double> const Cm = diagonalOf(std::vector<double>(n, 1.0));
+        ClosedLoopResponse const r = lqr::runClosedLoop(
+            lqr::closeLoop(lqr::stateSpace(c.A, c.B, c.C, none),
+                           estimatorLaw(c.A, c.B, c.F, Cm, c.L)),
+            runSettings(stacked(c.x0, Matrix<double>(n, 1)), c.step, c.duration));
         ASSERT_EQ(r.estimateCount, n);
         ASSERT_EQ(r.columnCount(), 1u + 2 * n + 2u);
         ASSERT_EQ(r.sampleCount(), lqr::closedLoopSampleCount(c.step, c.duration, 1u << 20));
@@ -174,8 +158,8 @@ TEST(LqgRun, NoisyErrorHasTheVarianceOfTheHeldNoiseWhichIsTheKalmanCovariance)
     StateSpace const plant = lqr::stateSpace(scalar(-1), scalar(1), scalar(1), none);
     ClosedLoop const loop = lqr::closeLoop(
         plant, estimatorLaw(scalar(-1), scalar(1), scalar(0.5), scalar(1), scalar(p)), scalar(1.0));
-    RunSettings s = settings(Matrix<double>(2, 1), h, 2000.0);
-    s.noise = SimulatedNoise{diagonal({1, 1}), 42};
+    RunSettings s = runSettings(Matrix<double>(2, 1), h, 2000.0);
+    s.noise = SimulatedNoise{diagonalOf({1, 1}), 42};
     ClosedLoopResponse const r = lqr::runClosedLoop(loop, s);
 
     double const a = -std::sqrt(2.0);
@@ -208,8 +192,8 @@ TEST(LqgRun, SampledErrorHasThePredictedCovariance)
     ClosedLoop const loop = lqr::closeLoop(
         plant, estimatorLaw(scalar(a), scalar(1), scalar(0.3), scalar(1), scalar(L), 1.0),
         scalar(1.0));
-    RunSettings s = settings(Matrix<double>(2, 1), 1.0, 100000.0);
-    s.noise = SimulatedNoise{diagonal({q, rn}), 3};
+    RunSettings s = runSettings(Matrix<double>(2, 1), 1.0, 100000.0);
+    s.noise = SimulatedNoise{diagonalOf({q, rn}), 3};
     ClosedLoopResponse const r = lqr::runClosedLoop(loop, s);
     double sumOfSquares = 0.0;
     for (std::size_t k = 0; k < r.sampleCount(); ++k) {
@@ -262,7 +246,7 @@ TEST(LqgRun, SameSeedGivesTheSameBitsAndAnotherSeedOtherValues)
                                         matrixOf<double>(1, 2, {1, 0}), c.L, c.T),
                            matrixOf<double>(2, 1, {0, 1}));
         auto run = [&](std::optional<SimulatedNoise> const& n) {
-            RunSettings s = settings(matrixOf<double>(4, 1, {0.1, 0, 0, 0}), 0.01, 2.0);
+            RunSettings s = runSettings(matrixOf<double>(4, 1, {0.1, 0, 0, 0}), 0.01, 2.0);
             s.noise = n;
             s.fromTimeZero = true;
             return lqr::runClosedLoop(loop, s);
@@ -292,7 +276,7 @@ TEST(LqgRun, OutputsAddTheFeedthroughOfTheInputTheEstimateCallsFor)
         ClosedLoopResponse const r = lqr::runClosedLoop(
             lqr::closeLoop(plant, estimatorLaw(A, scalar(1), scalar(0.5), scalar(1),
                                                scalar(T == 0.0 ? 3.0 : 0.4), T)),
-            settings(matrixOf<double>(2, 1, {1, 0}), 0.1, 1.0));
+            runSettings(matrixOf<double>(2, 1, {1, 0}), 0.1, 1.0));
         ASSERT_EQ(r.sampleCount(), lqr::closedLoopSampleCount(0.1, 1.0, 100));
         for (std::size_t s = 0; s < r.sampleCount(); ++s) {
             double const x = r.value(s, 1);
@@ -346,9 +330,9 @@ TEST(IntegralActionRun, IsTheSecondOrderLoopInClosedForm)
         }
         ClosedLoop const loop =
             lqr::closeLoop(lqr::stateSpace(scalar(0), scalar(1), scalar(1), none), law);
-        RunSettings s = settings(c.estimated ? matrixOf<double>(3, 1, {c.x0, c.x0, 0})
-                                             : matrixOf<double>(2, 1, {c.x0, 0}),
-                                 h, 12.0);
+        RunSettings s = runSettings(c.estimated ? matrixOf<double>(3, 1, {c.x0, c.x0, 0})
+                                                : matrixOf<double>(2, 1, {c.x0, 0}),
+                                    h, 12.0);
         s.reference = scalar(r);
         s.fromTimeZero = true;
         ClosedLoopResponse const run = lqr::runClosedLoop(loop, s);
@@ -404,7 +388,7 @@ TEST(ReferenceGainRun, FollowsTheLoopInClosedForm)
     ControlLaw law;
     law.N = scalar(N);
     law.Kx = scalar(1.0);
-    RunSettings s = settings(scalar(x0), h, 5.0);
+    RunSettings s = runSettings(scalar(x0), h, 5.0);
     s.reference = scalar(r);
     s.fromTimeZero = true;
     ClosedLoopResponse const run = lqr::runClosedLoop(
@@ -445,7 +429,7 @@ TEST(LqgTrackingRun, EstimationErrorDecaysByItselfUnderTheLaw)
         law.N = scalar(0.5);
         StateSpace const plant =
             lqr::stateSpace(law.estimator->A, law.estimator->B, scalar(1), none, T);
-        RunSettings s = settings(matrixOf<double>(3, 1, {0.1, -0.2, 0}), 0.01, 3.0);
+        RunSettings s = runSettings(matrixOf<double>(3, 1, {0.1, -0.2, 0}), 0.01, 3.0);
         s.reference = scalar(0.2);
         s.fromTimeZero = true;
         ClosedLoopResponse const run = lqr::runClosedLoop(lqr::closeLoop(plant, law), s);
@@ -479,7 +463,7 @@ TEST(LqgTrackingRun, SampledRunIsTheRecursionOfThePredictorLoop)
     StateSpace const plant =
         lqr::stateSpace(sampledA, sampledB, matrixOf<double>(1, 2, {1, 0}), scalar(D), T);
     ClosedLoop const loop = lqr::closeLoop(plant, law, matrixOf<double>(2, 1, {0, 1}));
-    RunSettings s = settings(matrixOf<double>(5, 1, {0.1, -0.2, 0, 0.3, 0}), T, 4.05);
+    RunSettings s = runSettings(matrixOf<double>(5, 1, {0.1, -0.2, 0, 0.3, 0}), T, 4.05);
     s.reference = scalar(r);
     s.fromTimeZero = true;
     ClosedLoopResponse const run = lqr::runClosedLoop(loop, s);
@@ -548,7 +532,7 @@ TEST(LawRuns, StopAtTheFirstSampleThatIsNotFinite)
             lqr::stateSpace(scalar(c.T > 0.0 ? 0.5 : -1.0), scalar(1), scalar(1e10), none, c.T);
         bool const estimated = c.law.estimator.has_value();
         RunSettings s =
-            settings(estimated ? matrixOf<double>(2, 1, {1e308, 0}) : scalar(1e308), 0.01, 5.0);
+            runSettings(estimated ? matrixOf<double>(2, 1, {1e308, 0}) : scalar(1e308), 0.01, 5.0);
         if (!estimated) {
             s.reference = scalar(1.0);
             s.fromTimeZero = true;

@@ -15,6 +15,7 @@
 #include "response/closed_loop_run.hpp"
 #include "support/matrix_differences.hpp"
 #include "support/matrix_test_support.hpp"
+#include "support/run_settings.hpp"
 #include "support/thrown_text.hpp"
 #include "system/closed_loop.hpp"
 
@@ -26,6 +27,7 @@ using lqr::ControlLaw;
 using lqr::Matrix;
 using lqr::RunSettings;
 using lqr::test::matrixOf;
+using lqr::test::runSettings;
 
 Matrix<double> scalar(double const x)
 {
@@ -41,15 +43,6 @@ ClosedLoop stateFeedbackLoop(Matrix<double> const& A, Matrix<double> const& B,
     law.Kx = F;
     law.sampleTime = T;
     return lqr::closeLoop(lqr::stateSpace(A, B, C, Matrix<double>(0, 0), T), law);
-}
-
-RunSettings settings(Matrix<double> const& x0, double const step, double const duration)
-{
-    RunSettings s;
-    s.initialState = x0;
-    s.step = step;
-    s.duration = duration;
-    return s;
 }
 
 // x' = a x + u, u = -f x: x(t) = e^((a - f) t) x0 at every sample, whatever
@@ -75,7 +68,7 @@ TEST(ClosedLoopRun, IsTheLoopsExactSolutionAtAnyStep)
         SCOPED_TRACE(c.name);
         ClosedLoopResponse const run = lqr::runClosedLoop(
             stateFeedbackLoop(scalar(c.a), scalar(1.0), scalar(1.0), scalar(c.f)),
-            settings(scalar(1.0), c.step, c.duration));
+            runSettings(scalar(1.0), c.step, c.duration));
         ASSERT_EQ(run.columnCount(), 4u);
         ASSERT_EQ(run.sampleCount(), lqr::closedLoopSampleCount(c.step, c.duration, 1u << 20));
         for (std::size_t s = 0; s < run.sampleCount(); ++s) {
@@ -99,7 +92,7 @@ TEST(ClosedLoopRun, WritesEveryInputAndOutputAndMeasuresEachOutput)
     Matrix<double> const I = matrixOf<double>(2, 2, {1, 0, 0, 1});
     Matrix<double> const C = matrixOf<double>(2, 2, {1, 0, 0, 2});
     ClosedLoopResponse const run = lqr::runClosedLoop(
-        stateFeedbackLoop(A, I, C, I), settings(matrixOf<double>(2, 1, {1, -0.5}), 0.5, 3.0));
+        stateFeedbackLoop(A, I, C, I), runSettings(matrixOf<double>(2, 1, {1, -0.5}), 0.5, 3.0));
 
     ASSERT_EQ(run.columnCount(), 7u);
     ASSERT_EQ(run.sampleCount(), 5u);  // 0.5 .. 2.5
@@ -141,7 +134,7 @@ TEST(ClosedLoopRun, DiscreteRegulatorLoopIsItsRecursion)
                            law.sampleTime = 0.5;
                            return law;
                        }()),
-        settings(scalar(2.0), 0.01, 2.0));
+        runSettings(scalar(2.0), 0.01, 2.0));
     ASSERT_EQ(run.sampleCount(), 3u);
     ASSERT_EQ(run.columnCount(), 4u);
     double x = 2.0;
@@ -168,7 +161,7 @@ TEST(ClosedLoopRun, DiscreteTrackingLoopIsTheClosedLoopThatScipySimulates)
     law.Kx = matrixOf<double>(1, 2, {0.4, 0.6});
     law.Ki = scalar(-0.5);
     law.sampleTime = T;
-    RunSettings s = settings(matrixOf<double>(3, 1, {0.1, -0.2, 0.0}), T, 40.5 * T);
+    RunSettings s = runSettings(matrixOf<double>(3, 1, {0.1, -0.2, 0.0}), T, 40.5 * T);
     s.reference = scalar(0.7);
     s.fromTimeZero = true;
     ClosedLoopResponse const run = lqr::runClosedLoop(lqr::closeLoop(plant, law), s);
@@ -223,7 +216,7 @@ TEST(ClosedLoopRun, SampleCountFollowsTheRunningSumOfTheTime)
         EXPECT_EQ(lqr::closedLoopSampleCount(c.step, c.duration, c.limit), c.count);
         ClosedLoopResponse const run = lqr::runClosedLoop(
             stateFeedbackLoop(scalar(-1.0), scalar(1.0), scalar(1.0), scalar(0.0)),
-            settings(scalar(1.0), c.step, std::fmin(c.duration, 2.0)));
+            runSettings(scalar(1.0), c.step, std::fmin(c.duration, 2.0)));
         EXPECT_EQ(run.sampleCount(),
                   lqr::closedLoopSampleCount(c.step, std::fmin(c.duration, 2.0), 1u << 20));
     }
@@ -238,7 +231,7 @@ TEST(ClosedLoopRun, StopsAtTheFirstSampleThatIsNotFinite)
     EXPECT_EQ(lqr::test::thrownText<lqr::ClosedLoopRunError>([] {
                   lqr::runClosedLoop(
                       stateFeedbackLoop(scalar(800.0), scalar(1.0), scalar(1.0), scalar(0.0)),
-                      settings(scalar(1.0), 0.01, 2.0));
+                      runSettings(scalar(1.0), 0.01, 2.0));
               }),
               "the response is not finite at t = 0.8900000000000006 s: a state, input or output "
               "went beyond the range of double-precision numbers");
@@ -259,22 +252,22 @@ TEST(ClosedLoopRun, RefusesSettingsThatDoNotFitTheLoop)
         RunSettings settings;
         std::string message;
     };
-    RunSettings withReference = settings(x0, 0.1, 1.0);
+    RunSettings withReference = runSettings(x0, 0.1, 1.0);
     withReference.reference = scalar(1.0);
-    RunSettings withNoise = settings(x0, 0.1, 1.0);
+    RunSettings withNoise = runSettings(x0, 0.1, 1.0);
     withNoise.noise = lqr::SimulatedNoise{scalar(1.0), 3};
     Case const cases[] = {
-        {"initial state of other rows", settings(Matrix<double>(3, 1), 0.1, 1.0),
+        {"initial state of other rows", runSettings(Matrix<double>(3, 1), 0.1, 1.0),
          "the closed-loop run: the initial state is 3 x 1, the loop has 2 states"},
         {"a reference the loop has not", withReference,
          "the closed-loop run: the reference is 1 x 1, the loop has 0 references"},
         {"noise the loop has not", withNoise,
          "the closed-loop run: the noise covariance is 1 x 1, the loop has 0 noise inputs"},
-        {"zero step", settings(x0, 0.0, 1.0), times},
-        {"negative step", settings(x0, -0.1, 1.0), times},
-        {"NaN step", settings(x0, nan, 1.0), times},
-        {"infinite step", settings(x0, inf, 1.0), times},
-        {"infinite duration", settings(x0, 0.1, inf), times},
+        {"zero step", runSettings(x0, 0.0, 1.0), times},
+        {"negative step", runSettings(x0, -0.1, 1.0), times},
+        {"NaN step", runSettings(x0, nan, 1.0), times},
+        {"infinite step", runSettings(x0, inf, 1.0), times},
+        {"infinite duration", runSettings(x0, 0.1, inf), times},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
