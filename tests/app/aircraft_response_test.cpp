@@ -85,12 +85,14 @@ std::string runModel(std::vector<std::vector<double>> const& A, std::vector<doub
         }
         return r;
     };
-    auto number = [](double const v) {
+    std::string out = columnHeaderBytes;
+    out += '\n';
+    auto add = [&out](char const* separator, double const v) {
         char text[64];
         std::snprintf(text, sizeof text, "%g", v);
-        return std::string(text);
+        out += separator;
+        out += text;
     };
-    std::string out = columnHeaderBytes + "\n";
     double overshoot = 0.0, previous = 0.0, direction = 0.0, settling = 0.0;
     bool reversed = false;
     double t = h;
@@ -121,11 +123,13 @@ std::string runModel(std::vector<std::vector<double>> const& A, std::vector<doub
             x[i] = (((k1[i] + k2[i] * 2.0) + k3[i] * 2.0) + k4[i]) * (1.0 / 6.0) + x[i];
         }
         double const y = x[2] - x[1] / 830.0;
-        out += number(t);
+        add("", t);
         for (double const xi : x) {
-            out += "," + number(xi);
+            add(",", xi);
         }
-        out += "," + number(u) + "," + number(y) + "\n";
+        add(",", u);
+        add(",", y);
+        out += '\n';
 
         if (!reversed) {
             if (previous == 0.0) {
@@ -148,8 +152,13 @@ std::string runModel(std::vector<std::vector<double>> const& A, std::vector<doub
             break;
         }
     }
-    return out + measuresHeaderBytes + "\n" + number(overshoot) + "," + number(0.0) + "," +
-           number(settling) + "\n";
+    out += measuresHeaderBytes;
+    out += '\n';
+    add("", overshoot);
+    add(",", 0.0);
+    add(",", settling);
+    out += '\n';
+    return out;
 }
 
 // Loops that grow: the built-in aircraft with its gain of the wrong sign
