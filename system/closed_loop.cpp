@@ -11,6 +11,16 @@ Matrix<double> measurementsOf(ControlLaw const& law, std::uint32_t const n)
     return law.estimator ? law.estimator->Cm : Matrix<double>(0, n);
 }
 
+// The controller of the law for the plant: its u must be the plant's.
+StateSpace controllerFor(StateSpace const& plant, ControlLaw const& law)
+{
+    if (law.Kx.rowCount() != plant.inputCount()) {
+        throw MatrixException("the control law: Kx has " + std::to_string(law.Kx.rowCount()) +
+                              " rows, the plant " + std::to_string(plant.inputCount()) + " inputs");
+    }
+    return controllerOf(law, plant.stateCount(), plant.outputCount());
+}
+
 // The controller's inputs that the plant's signals [x; y; y_m] drive.
 std::vector<std::uint32_t> signalInputs(ControllerShape const& s, std::uint32_t const n,
                                         std::uint32_t const p)
@@ -54,7 +64,7 @@ ClosedLoop closeLoop(StateSpace const& plant, ControlLaw const& law, Matrix<doub
     std::uint32_t const m = plant.inputCount();
     std::uint32_t const p = plant.outputCount();
     ControllerShape const s = controllerShape(law, n, p);
-    StateSpace const K = controllerOf(law, n, p);
+    StateSpace const K = controllerFor(plant, law);
     StateSpace const P = plantSignals(plant, G, measurementsOf(law, n));
     // States [x; xh; xi]; inputs [r; w; v]; outputs [x; y; y_m; u; xh; xi].
     StateSpace const loop = feedbackConnection(P, K, m);
@@ -104,7 +114,7 @@ StateSpace loopAtInput(StateSpace const& plant, ControlLaw const& law)
     ControllerShape const s = controllerShape(law, n, p);
     // u -> [x; y; y_m] -> -u.
     StateSpace const P = plantSignals(plant, Matrix<double>(0, 0), measurementsOf(law, n));
-    StateSpace const K = controllerOf(law, n, p);
+    StateSpace const K = controllerFor(plant, law);
     return series(
         withInputs(P, indexRange(0, m)),
         negatedOutputs(withOutputs(withInputs(K, signalInputs(s, n, p)), indexRange(0, m))));

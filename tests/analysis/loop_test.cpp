@@ -199,11 +199,13 @@ TEST(BilinearImage, IsTheDiscreteResponseOnTheUnitCircle)
     }
 }
 
-// The observer-based controller with an integrator, on the plant of
-// tests/response/lqg_tracking_reference.py (dx/dt = [0 1; -2 -0.5] x +
-// [0; 1] u, y = x1 + u / 4, x1 measured, Kz = [3 2 -4]), continuous (L =
-// [6; 5]) and sampled at T = 0.1 (the predictor gain [0.6; 0.9]). Its
-// closed loop has scipy's eigenvalues of Aa - Ba Kz and A - L C_m; its
+// The observer-based controller with an integrator, on the plant of the
+// tracking runs of tests/response/closed_loop_laws_run_test.cpp
+// (dx/dt = [0 1; -2 -0.5] x + [0; 1] u, y = x1 + u / 4, x1 measured,
+// Kz = [3 2 -4]), continuous (L = [6; 5]) and sampled at T = 0.1 (the
+// predictor gain [0.6; 0.9]). Its closed loop has the poles of the
+// separation test of tests/design/estimator_test.cpp, scipy's eigenvalues
+// of Aa - Ba Kz and A - L C_m (the matrices written there); its
 // response is that of the controller and the plant in series, each its own
 // system: -Kc P with the controller of inputs (y_m; y), states [xh; xi],
 //   Kc = ([A - B Kx - L Cm, -B Ki; 0, Aii], [L, 0; 0, Bi_y], -[Kx Ki], 0),

@@ -587,12 +587,14 @@ TEST(Separation, HoldsForADiscreteLoop)
 }
 
 // The loop of a law with an integrator on the estimate, [x; xh; xi], has
-// the augmented design's poles and the estimator's: the plant of
-// tests/response/lqg_tracking_reference.py, dx/dt = [0 1; -2 -0.5] x +
-// [0; 1] u, y = x1 + u / 4, with Kz = [3 2 -4], in continuous time (L =
-// [6; 5]) and sampled at T = 0.1 (the predictor gain [0.6; 0.9]). The
-// poles are scipy's eigenvalues of Aa - Ba Kz and of A - L C_m. The same
-// loop with the integrator's gain of the other sign fails.
+// the augmented design's poles and the estimator's: the plant of the
+// tracking runs of tests/response/closed_loop_laws_run_test.cpp,
+// dx/dt = [0 1; -2 -0.5] x + [0; 1] u, y = x1 + u / 4, with Kz = [3 2 -4],
+// in continuous time (L = [6; 5]) and sampled at T = 0.1 (Ad = expm(A T),
+// Bd = A^-1 (Ad - I) B, the predictor gain [0.6; 0.9]). The poles are
+// scipy.linalg.eigvals of Aa - Ba Kz (Aa = [A 0; -C 0], Ba = [B; -D];
+// sampled [Ad 0; -T C 1], [Bd; -T D]) and of A - L C_m. The same loop with
+// the integrator's gain of the other sign fails.
 TEST(Separation, HoldsForTheLoopWithIntegrators)
 {
     struct Loop {

@@ -83,6 +83,35 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScalarDiscretisation,
                                          ScalarCase{"LargeInput", -0.5, 1e9, 1.0, 1e-12, 0.0, 2.0}),
                          caseName);
 
+// DISABLED: a fault of sampledCost, left for its fix. A stiff plant's sampled
+// cost loses its input weight: Van Loan's exponential of [-M' W; 0 M] T holds
+// e^(-A' T), which for a pole at -1e3 and T = 0.02 is e^20 and costs Rd nine
+// digits (2e-9), for a pole at -1e4 is e^200 and leaves Rd = -6.7e66 (a
+// design file with cost = "sampled" is then designed on that negative weight
+// and written as verified, P = 3.4e66 and its pole at z = -0.99999999), and
+// for a pole at -1e5 overflows ("the plant sampled at 0.02 s overflows: e^(A
+// T) is beyond the range of doubles", though e^(A T) is 0). The integrals
+// themselves are of the size of the weights: Rd = 0.02185 for the pole at
+// -1e4.
+TEST(SampledCost, DISABLED_OfAStiffPlantIsItsIntegral)
+{
+    ScalarCase const cases[] = {
+        {"pole at -1e3", -1e3, 1e3, 1.0, 0.1, 0.0, 0.02},
+        {"pole at -1e4", -1e4, 1e4, 1.0, 0.1, 0.0, 0.02},
+        {"pole at -1e5", -1e5, 1e5, 1.0, 0.1, 0.0, 0.02},
+    };
+    for (ScalarCase const& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScalarClosedForm const expected = closedForm(c);
+        lqr::SampledCost const cost =
+            lqr::sampledCost(scalar(c.a), scalar(c.b), scalar(c.q), scalar(c.r), scalar(c.n), c.T);
+        // e^(aT) has the relative condition |a T|, up to 2000 here.
+        EXPECT_TRUE(valuesNear({cost.Ad(0, 0)}, {expected.Ad}, 1e-12, 0.0));
+        EXPECT_TRUE(valuesNear({cost.Bd(0, 0), cost.Q(0, 0), cost.N(0, 0), cost.R(0, 0)},
+                               {expected.Bd, expected.Qd, expected.Nd, expected.Rd}, 1e-11, 0.0));
+    }
+}
+
 TEST(ZeroOrderHold, OfTheDoubleIntegratorIsThePolynomialForm)
 {
     // A = [[0, 1], [0, 0]]: Ad = [[1, T], [0, 1]], Bd = [T^2 / 2, T].

@@ -19,6 +19,7 @@ namespace {
 using lqr::Matrix;
 using lqr::matrixExponential;
 using lqr::test::caseName;
+using lqr::test::diagonalOf;
 using lqr::test::elementsOf;
 using lqr::test::matrixExceptionText;
 using lqr::test::matrixOf;
@@ -31,23 +32,13 @@ struct ExponentialCase {
     double tolerance;  // relative to the largest entry of the expected matrix
 };
 
-Matrix<double> diagonal(std::vector<double> const& d)
-{
-    unsigned const n = static_cast<unsigned>(d.size());
-    Matrix<double> D(n, n);
-    for (unsigned i = 0; i < n; ++i) {
-        D(static_cast<int>(i), static_cast<int>(i)) = d[i];
-    }
-    return D;
-}
-
 ExponentialCase diagonalCase(std::string name, std::vector<double> const& d, double tolerance)
 {
     std::vector<double> e;
     for (double const x : d) {
         e.push_back(std::exp(x));
     }
-    return {std::move(name), diagonal(d), diagonal(e), tolerance};
+    return {std::move(name), diagonalOf(d), diagonalOf(e), tolerance};
 }
 
 // [[0, w], [-w, 0]]: the rotation [[cos w, sin w], [-sin w, cos w]].

@@ -1,6 +1,7 @@
 // runClosedLoop: the exact run of a closed loop against closed forms (a
 // stiff loop at a long step, an unstable loop that grows, decoupled states
-// with several inputs and outputs), a discrete tracking loop against scipy's
+// with several inputs and outputs, a discrete regulator loop with a
+// feedthrough), a discrete tracking loop against scipy's
 // dlsim, the samples of the running time sum, the stop at a sample that is
 // not finite, and the settings it refuses.
 #include <cmath>
@@ -14,6 +15,7 @@
 #include "response/closed_loop_run.hpp"
 #include "support/matrix_differences.hpp"
 #include "support/matrix_test_support.hpp"
+#include "support/run_settings.hpp"
 #include "support/thrown_text.hpp"
 #include "system/closed_loop.hpp"
 
@@ -25,6 +27,7 @@ using lqr::ControlLaw;
 using lqr::Matrix;
 using lqr::RunSettings;
 using lqr::test::matrixOf;
+using lqr::test::runSettings;
 using lqr::test::scalar;
 
 // The loop of the state feedback u = -F x on the plant (A, B, C), T its
@@ -36,15 +39,6 @@ ClosedLoop stateFeedbackLoop(Matrix<double> const& A, Matrix<double> const& B,
     law.Kx = F;
     law.sampleTime = T;
     return lqr::closeLoop(lqr::stateSpace(A, B, C, Matrix<double>(0, 0), T), law);
-}
-
-RunSettings settings(Matrix<double> const& x0, double const step, double const duration)
-{
-    RunSettings s;
-    s.initialState = x0;
-    s.step = step;
-    s.duration = duration;
-    return s;
 }
 
 // x' = a x + u, u = -f x: x(t) = e^((a - f) t) x0 at every sample, whatever
@@ -70,7 +64,7 @@ TEST(ClosedLoopRun, IsTheLoopsExactSolutionAtAnyStep)
         SCOPED_TRACE(c.name);
         ClosedLoopResponse const run = lqr::runClosedLoop(
             stateFeedbackLoop(scalar(c.a), scalar(1.0), scalar(1.0), scalar(c.f)),
-            settings(scalar(1.0), c.step, c.duration));
+            runSettings(scalar(1.0), c.step, c.duration));
         ASSERT_EQ(run.columnCount(), 4u);
         ASSERT_EQ(run.sampleCount(), lqr::closedLoopSampleCount(c.step, c.duration, 1u << 20));
         for (std::size_t s = 0; s < run.sampleCount(); ++s) {
@@ -94,7 +88,7 @@ TEST(ClosedLoopRun, WritesEveryInputAndOutputAndMeasuresEachOutput)
     Matrix<double> const I = matrixOf<double>(2, 2, {1, 0, 0, 1});
     Matrix<double> const C = matrixOf<double>(2, 2, {1, 0, 0, 2});
     ClosedLoopResponse const run = lqr::runClosedLoop(
-        stateFeedbackLoop(A, I, C, I), settings(matrixOf<double>(2, 1, {1, -0.5}), 0.5, 3.0));
+        stateFeedbackLoop(A, I, C, I), runSettings(matrixOf<double>(2, 1, {1, -0.5}), 0.5, 3.0));
 
     ASSERT_EQ(run.columnCount(), 7u);
     ASSERT_EQ(run.sampleCount(), 5u);  // 0.5 .. 2.5
@@ -122,6 +116,33 @@ TEST(ClosedLoopRun, WritesEveryInputAndOutputAndMeasuresEachOutput)
     }
 }
 
+// x[k+1] = 0.5 x + u under u = -0.3 x, y = x + 2 u: x[k] = 2 0.2^k at
+// t = k T, T = 0.5, while the next sum is below the duration 2 (0.5, 1 and
+// 1.5, as a continuous run counts them); each sample holds the input the law
+// gives at its state, -0.3 x[k], and the output of that input, 0.4 x[k].
+TEST(ClosedLoopRun, DiscreteRegulatorLoopIsItsRecursion)
+{
+    ClosedLoopResponse const run = lqr::runClosedLoop(
+        lqr::closeLoop(lqr::stateSpace(scalar(0.5), scalar(1.0), scalar(1.0), scalar(2.0), 0.5),
+                       [] {
+                           ControlLaw law;
+                           law.Kx = scalar(0.3);
+                           law.sampleTime = 0.5;
+                           return law;
+                       }()),
+        runSettings(scalar(2.0), 0.01, 2.0));
+    ASSERT_EQ(run.sampleCount(), 3u);
+    ASSERT_EQ(run.columnCount(), 4u);
+    double x = 2.0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        x = 0.2 * x;
+        EXPECT_EQ(run.value(k, 0), 0.5 * static_cast<double>(k + 1));
+        EXPECT_NEAR(run.value(k, 1), x, 1e-15);
+        EXPECT_NEAR(run.value(k, 2), -0.3 * x, 1e-15);
+        EXPECT_NEAR(run.value(k, 3), 0.4 * x, 1e-15);
+    }
+}
+
 // The sampled loop of a discrete plant with a feedthrough, a reference gain
 // and integral action together, against scipy.signal.dlsim of the closed
 // loop in z = [x; xi] with the input r.
@@ -136,7 +157,7 @@ TEST(ClosedLoopRun, DiscreteTrackingLoopIsTheClosedLoopThatScipySimulates)
     law.Kx = matrixOf<double>(1, 2, {0.4, 0.6});
     law.Ki = scalar(-0.5);
     law.sampleTime = T;
-    RunSettings s = settings(matrixOf<double>(3, 1, {0.1, -0.2, 0.0}), T, 40.5 * T);
+    RunSettings s = runSettings(matrixOf<double>(3, 1, {0.1, -0.2, 0.0}), T, 40.5 * T);
     s.reference = scalar(0.7);
     s.fromTimeZero = true;
     ClosedLoopResponse const run = lqr::runClosedLoop(lqr::closeLoop(plant, law), s);
@@ -191,7 +212,7 @@ TEST(ClosedLoopRun, SampleCountFollowsTheRunningSumOfTheTime)
         EXPECT_EQ(lqr::closedLoopSampleCount(c.step, c.duration, c.limit), c.count);
         ClosedLoopResponse const run = lqr::runClosedLoop(
             stateFeedbackLoop(scalar(-1.0), scalar(1.0), scalar(1.0), scalar(0.0)),
-            settings(scalar(1.0), c.step, std::fmin(c.duration, 2.0)));
+            runSettings(scalar(1.0), c.step, std::fmin(c.duration, 2.0)));
         EXPECT_EQ(run.sampleCount(),
                   lqr::closedLoopSampleCount(c.step, std::fmin(c.duration, 2.0), 1u << 20));
     }
@@ -206,7 +227,7 @@ TEST(ClosedLoopRun, StopsAtTheFirstSampleThatIsNotFinite)
     EXPECT_EQ(lqr::test::thrownText<lqr::ClosedLoopRunError>([] {
                   lqr::runClosedLoop(
                       stateFeedbackLoop(scalar(800.0), scalar(1.0), scalar(1.0), scalar(0.0)),
-                      settings(scalar(1.0), 0.01, 2.0));
+                      runSettings(scalar(1.0), 0.01, 2.0));
               }),
               "the response is not finite at t = 0.8900000000000006 s: a state, input or output "
               "went beyond the range of double-precision numbers");
@@ -227,22 +248,22 @@ TEST(ClosedLoopRun, RefusesSettingsThatDoNotFitTheLoop)
         RunSettings settings;
         std::string message;
     };
-    RunSettings withReference = settings(x0, 0.1, 1.0);
+    RunSettings withReference = runSettings(x0, 0.1, 1.0);
     withReference.reference = scalar(1.0);
-    RunSettings withNoise = settings(x0, 0.1, 1.0);
+    RunSettings withNoise = runSettings(x0, 0.1, 1.0);
     withNoise.noise = lqr::SimulatedNoise{scalar(1.0), 3};
     Case const cases[] = {
-        {"initial state of other rows", settings(Matrix<double>(3, 1), 0.1, 1.0),
+        {"initial state of other rows", runSettings(Matrix<double>(3, 1), 0.1, 1.0),
          "the closed-loop run: the initial state is 3 x 1, the loop has 2 states"},
         {"a reference the loop has not", withReference,
          "the closed-loop run: the reference is 1 x 1, the loop has 0 references"},
         {"noise the loop has not", withNoise,
          "the closed-loop run: the noise covariance is 1 x 1, the loop has 0 noise inputs"},
-        {"zero step", settings(x0, 0.0, 1.0), times},
-        {"negative step", settings(x0, -0.1, 1.0), times},
-        {"NaN step", settings(x0, nan, 1.0), times},
-        {"infinite step", settings(x0, inf, 1.0), times},
-        {"infinite duration", settings(x0, 0.1, inf), times},
+        {"zero step", runSettings(x0, 0.0, 1.0), times},
+        {"negative step", runSettings(x0, -0.1, 1.0), times},
+        {"NaN step", runSettings(x0, nan, 1.0), times},
+        {"infinite step", runSettings(x0, inf, 1.0), times},
+        {"infinite duration", runSettings(x0, 0.1, inf), times},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);

@@ -9,7 +9,8 @@ algorithms, in Python, whose floats are IEEE doubles with correctly rounded
   logarithm by 2 atanh((m - 1)/(m + 1)) to the term t^22/23 with e ln 2 in
   two parts.
 
-Prints the values as hexadecimal floats and integers.
+Prints the values as hexadecimal floats and integers. The exact run's reference
+suite (tests/response/exact_run_references.py) imports normals() from here.
 Run: /usr/bin/python3 tests/response/gaussian_noise_reference.py
 """
 import math
@@ -83,11 +84,12 @@ def normals(seed, count):
     return out[:count]
 
 
-_, first = splitmix64(0)
-print("splitmix64 from 0:", hex(first))
-g = Xoshiro(5)
-print("xoshiro256** seed 5:", ", ".join(hex(g.next()) for _ in range(4)))
-print("naturalLog:", ", ".join(f"{x!r} -> {natural_log(x).hex()}" for x in (0.3, 1e-300, 0.999999)))
-print("normals seed 5:", ", ".join(x.hex() for x in normals(5, 6)))
-print("normals seed 12345678901234567:",
-      ", ".join(x.hex() for x in normals(12345678901234567, 3)))
+if __name__ == "__main__":
+    _, first = splitmix64(0)
+    print("splitmix64 from 0:", hex(first))
+    g = Xoshiro(5)
+    print("xoshiro256** seed 5:", ", ".join(hex(g.next()) for _ in range(4)))
+    print("naturalLog:", ", ".join(f"{x!r} -> {natural_log(x).hex()}" for x in (0.3, 1e-300, 0.999999)))
+    print("normals seed 5:", ", ".join(x.hex() for x in normals(5, 6)))
+    print("normals seed 12345678901234567:",
+          ", ".join(x.hex() for x in normals(12345678901234567, 3)))

@@ -1,6 +1,7 @@
 // Helpers shared by the tests that work on matrices (the matrix library's,
 // the design's and the response's): building a matrix from a row-major list
-// of values (a 1 x 1 one from its value), reading all of its elements back,
+// of values (a 1 x 1 one from its value, a diagonal one from its diagonal),
+// reading all of its elements back,
 // capturing the text of the MatrixException an operation throws.
 #pragma once
 
@@ -31,6 +32,17 @@ Matrix<T> matrixOf(unsigned rows, unsigned cols, std::vector<T> const& values)
 inline Matrix<double> scalar(double const x)
 {
     return matrixOf<double>(1, 1, {x});
+}
+
+// The square matrix with d on its diagonal.
+inline Matrix<double> diagonalOf(std::vector<double> const& d)
+{
+    unsigned const n = static_cast<unsigned>(d.size());
+    Matrix<double> D(n, n);
+    for (unsigned i = 0; i < n; ++i) {
+        D(static_cast<int>(i), static_cast<int>(i)) = d[i];
+    }
+    return D;
 }
 
 // The elements of m, row by row.
