@@ -208,9 +208,9 @@ void checkPlant(DesignProblem const& plant)
 
 void checkResult(DesignResult const& result)
 {
-    require(std::visit([](auto const& d) { return d.verification.passes(); },
-                       result.regulator->design),
-            "a design that fails verification");
+    require(
+        std::visit([](auto const& d) { return d.verification.passes(); }, result.regulator->design),
+        "a design that fails verification");
     if (result.estimator) {
         require(result.estimator->design.verification.passes(),
                 "an estimator that fails verification");
