@@ -203,10 +203,11 @@ TEST(Verification, AWrongPOrFDoesNotPass)
     EXPECT_FALSE(unstable.stable());
 }
 
-TEST(Verification, AGainOffByOnePartInAMillionDoesNotPass)
+TEST(Verification, AGainOffByOnePartInABillionDoesNotPass)
 {
-    // The published example's P with its gain scaled by 1 + 1e-6: the closed-loop residual
-    // grows by the square of the error only and passes, the gain residual does not.
+    // The published example's P with its gain scaled by 1 + 1e-9: the closed-loop residual
+    // grows by the square of the error only (about 1e-18 of its terms) and passes, the
+    // gain residual does not.
     Matrix<double> const A = matrixOf<double>(2, 2, {9, 0.2, 0, 8});
     Matrix<double> const B = matrixOf<double>(2, 1, {0, 1});
     Matrix<double> const Q = matrixOf<double>(2, 2, {2, 1, 1, 2});
@@ -214,7 +215,7 @@ TEST(Verification, AGainOffByOnePartInAMillionDoesNotPass)
         lqr::discreteRiccatiProblem(A, B, Q, scalar(1.0), Matrix<double>(0, 0));
     DiscreteRegulatorDesign const d = designDiscreteRegulator(A, B, Q, scalar(1.0));
     lqr::DiscreteDesignVerification const off =
-        lqr::verifyDiscreteDesign(p, d.P, lqr::scaled(d.F, 1.0 + 1e-6));
+        lqr::verifyDiscreteDesign(p, d.P, lqr::scaled(d.F, 1.0 + 1e-9));
     EXPECT_TRUE(off.residualPasses()) << off.relativeResidual;
     EXPECT_FALSE(off.gainPasses());
     EXPECT_EQ(lqr::verificationFailure(off).rfind("F is not the gain of P", 0), 0u)
