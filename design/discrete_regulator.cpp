@@ -11,6 +11,7 @@
 #include <optional>
 #include <sstream>
 
+#include "design/regulator.hpp"
 #include "design/riccati_problem.hpp"
 #include "design/stabilisability.hpp"
 #include "matrix/lu_decomposition.hpp"
@@ -165,6 +166,11 @@ char const* methodName(DiscreteRiccatiMethod const method)
             return "newton-hewer";
     }
     return "unknown";
+}
+
+std::string accuracyNote(DiscreteRegulatorDesign const& design)
+{
+    return accuracyNote(design.verification.relativeErrorEstimate);
 }
 
 DiscreteRegulatorDesign designDiscreteRegulator(Matrix<double> const& A, Matrix<double> const& B,

@@ -49,6 +49,11 @@ struct DiscreteRegulatorDesign {
     DiscreteDesignVerification verification;
 };
 
+// The sentence on the digits of P that can be trusted, as accuracyNote of a continuous
+// design (design/regulator.hpp) words it, for the verification's relativeErrorEstimate;
+// empty at or below accuracyWarningLevel.
+std::string accuracyNote(DiscreteRegulatorDesign const& design);
+
 DiscreteRegulatorDesign designDiscreteRegulator(Matrix<double> const& A, Matrix<double> const& B,
                                                 Matrix<double> const& Q, Matrix<double> const& R,
                                                 Matrix<double> const& N = Matrix<double>(0, 0));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "design/discrete_riccati.hpp"
+#include "design/pole_accuracy.hpp"
 #include "design/riccati_problem.hpp"
 #include "matrix/eigen_decomposition.hpp"
 #include "matrix/lyapunov.hpp"
@@ -118,6 +119,20 @@ DiscreteDesignVerification verifyDiscreteDesign(DiscreteRiccatiProblem const& p,
     v.symmetryLimit = symmetryLimit(order);
     v.closedLoopTerms = frobeniusNorm(sum(magnitudes(s.A), rowProduct(magnitudes(s.B), absF)));
     v.stabilityTolerance = discreteStabilityTolerance(order, v.closedLoopTerms);
+    if (!v.stable() && v.spectralRadius < 1.0) {
+        // Too close to the circle for the normwise tolerance: each pole by its own
+        // accuracy (design/pole_accuracy.hpp).
+        std::vector<Complex<double>> values(order);
+        std::vector<double> moduli(order);
+        for (unsigned k = 0; k < order; ++k) {
+            values[k] = v.closedLoopPoles(static_cast<int>(k), 0);
+            moduli[k] = values[k].magnitude();
+        }
+        Matrix<double> const loop = sum(p.A, negated(rowProduct(p.B, F)));
+        v.stabilityTolerance = marginOfEachPole(
+            moduli, v.stabilityTolerance,
+            componentwisePoleAccuracy(loop, closedLoopTermSizes(p.A, p.B, F), values));
+    }
     double const absolute = v.stable() ? inverseSteinSize(closedLoop) * (residual + gainRounding)
                                        : HUGE_VAL;
     v.relativeErrorEstimate = normP > 0.0 ? absolute / normP : absolute;

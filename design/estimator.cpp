@@ -340,9 +340,9 @@ EstimatorVerification verifyEstimator(Matrix<double> const& A, Matrix<double> co
     // the same terms and the same rounding of their evaluation.
     Matrix<double> const cross =
         hasCross(noise) ? stateCrossCovariance(noise, Cm.rowCount()) : Matrix<double>(0, 0);
-    DesignVerification const figures =
-        verifyDesign(A.transpose(), Cm.transpose(), stateNoiseCovariance(noise), noise.Rn, P,
-                     L.transpose(), cross);
+    RegulatorProblem const dual =
+        prepareProblem(A.transpose(), Cm.transpose(), stateNoiseCovariance(noise), noise.Rn, cross);
+    DesignVerification const figures = verifyDesign(dual, P, L.transpose());
 
     EstimatorVerification v;
     v.relativeResidual = figures.relativeResidual;
@@ -350,8 +350,14 @@ EstimatorVerification verifyEstimator(Matrix<double> const& A, Matrix<double> co
     v.discrete = false;
     v.residualLimit = figures.residualLimit;
     v.symmetryLimit = figures.symmetryLimit;
+    v.relativeErrorEstimate = relativeErrorEstimate(scaledByStates(dual), P);
     setEstimatorPoles(v, A, Cm, L);
     return v;
+}
+
+std::string accuracyNote(EstimatorDesign const& design)
+{
+    return accuracyNote(design.verification.relativeErrorEstimate);
 }
 
 EstimatorDesign designEstimator(Matrix<double> const& A, Matrix<double> const& Cm,
@@ -424,6 +430,7 @@ EstimatorVerification verifyDiscreteEstimator(Matrix<double> const& A, Matrix<do
     v.symmetry = figures.symmetry;
     v.residualLimit = figures.residualLimit;
     v.symmetryLimit = figures.symmetryLimit;
+    v.relativeErrorEstimate = figures.relativeErrorEstimate;
     v.discrete = true;
     setEstimatorPoles(v, A, Cm, L);
     return v;
