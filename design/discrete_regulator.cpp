@@ -187,16 +187,14 @@ DiscreteRegulatorDesign designDiscreteRegulator(Matrix<double> const& A, Matrix<
     }
 
     Attempt const first =
-        attempt(p, DiscreteRiccatiMethod::doubling, [](DiscreteRiccatiProblem const& s) {
-            return solveDiscreteRiccatiByDoubling(s);
-        });
+        attempt(p, DiscreteRiccatiMethod::doubling,
+                [](DiscreteRiccatiProblem const& s) { return solveDiscreteRiccatiByDoubling(s); });
     if (first.design) {
         return *first.design;
     }
     Attempt const second =
-        attempt(p, DiscreteRiccatiMethod::newtonHewer, [](DiscreteRiccatiProblem const& s) {
-            return solveDiscreteRiccatiByNewton(s);
-        });
+        attempt(p, DiscreteRiccatiMethod::newtonHewer,
+                [](DiscreteRiccatiProblem const& s) { return solveDiscreteRiccatiByNewton(s); });
     if (second.design) {
         return *second.design;
     }

@@ -189,12 +189,13 @@ Matrix<double> solveDiscreteRiccatiByNewton(DiscreteRiccatiProblem const& p)
             p, doubling(c.A, c.G, sum(c.Q, scaled(identityMatrix(p.A.rowCount()), delta))));
     } catch (DesignError const&) {
         std::ostringstream why;
-        why << "no stabilising gain to start from: the problem with the state weight Q + "
-            << delta << " I has no solution by doubling either";
+        why << "no stabilising gain to start from: the problem with the state weight Q + " << delta
+            << " I has no solution by doubling either";
         throw DesignError(why.str());
     } catch (MatrixException const&) {
-        throw DesignError("no stabilising gain to start from: the regularised problem's gain "
-                          "has a singular R + B'PB");
+        throw DesignError(
+            "no stabilising gain to start from: the regularised problem's gain "
+            "has a singular R + B'PB");
     }
 
     Matrix<double> P(p.A.rowCount(), p.A.rowCount());

@@ -52,8 +52,8 @@ double polesAndRadius(Matrix<double> const& closedLoop, Matrix<Complex<double>>&
         poles(static_cast<int>(k), 0) = values[k];
         double const modulus = std::hypot(values[k].re, values[k].im);
         // A NaN modulus makes the design unstable, not stable.
-        radius = std::isnan(modulus) || std::isnan(radius) ? std::nan("")
-                                                           : std::max(radius, modulus);
+        radius =
+            std::isnan(modulus) || std::isnan(radius) ? std::nan("") : std::max(radius, modulus);
     }
     return radius;
 }
@@ -62,7 +62,8 @@ double polesAndRadius(Matrix<double> const& closedLoop, Matrix<Complex<double>>&
 double inverseSteinSize(Matrix<double> const& closedLoop)
 {
     try {
-        Matrix<double> const X = solveDiscreteLyapunov(closedLoop, identityMatrix(closedLoop.rowCount()));
+        Matrix<double> const X =
+            solveDiscreteLyapunov(closedLoop, identityMatrix(closedLoop.rowCount()));
         return allFinite(X) ? frobeniusNorm(X) : HUGE_VAL;
     } catch (MatrixException const&) {
         return HUGE_VAL;
@@ -115,7 +116,8 @@ DiscreteDesignVerification verifyDiscreteDesign(DiscreteRiccatiProblem const& p,
 
     // What one unit of rounding in each entry of F adds to the cost of its loop.
     double const gainRounding = epsilon * epsilon * sandwichSize(Fs, K);
-    v.residualLimit = riccatiResidualLimit(order) + (terms > 0.0 ? 4.0 * gainRounding / terms : 0.0);
+    v.residualLimit =
+        riccatiResidualLimit(order) + (terms > 0.0 ? 4.0 * gainRounding / terms : 0.0);
     v.symmetryLimit = symmetryLimit(order);
     v.closedLoopTerms = frobeniusNorm(sum(magnitudes(s.A), rowProduct(magnitudes(s.B), absF)));
     v.stabilityTolerance = discreteStabilityTolerance(order, v.closedLoopTerms);
@@ -133,8 +135,8 @@ DiscreteDesignVerification verifyDiscreteDesign(DiscreteRiccatiProblem const& p,
             moduli, v.stabilityTolerance,
             componentwisePoleAccuracy(loop, closedLoopTermSizes(p.A, p.B, F), values));
     }
-    double const absolute = v.stable() ? inverseSteinSize(closedLoop) * (residual + gainRounding)
-                                       : HUGE_VAL;
+    double const absolute =
+        v.stable() ? inverseSteinSize(closedLoop) * (residual + gainRounding) : HUGE_VAL;
     v.relativeErrorEstimate = normP > 0.0 ? absolute / normP : absolute;
     return v;
 }

@@ -40,8 +40,8 @@ Vector column(Matrix<Complex<double>> const& V, std::size_t const j)
 }
 
 // The componentwise backward error of the pair (lambda, x) of M against S.
-double backwardError(Matrix<double> const& M, Matrix<double> const& S, Complex<double> const& lambda,
-                     Vector const& x)
+double backwardError(Matrix<double> const& M, Matrix<double> const& S,
+                     Complex<double> const& lambda, Vector const& x)
 {
     int const n = static_cast<int>(x.size());
     double worst = 0.0;

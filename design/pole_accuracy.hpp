@@ -22,9 +22,9 @@
 //   max_i |(M x - lambda x)_i| / (S |x|)_i,
 // so that a pole the solver did not find to its componentwise accuracy gets the margin it
 // deserves; beyond sqrt(eps) the pair is no eigenpair to the first order the bound rests
-// on, and the pole's accuracy is infinite. A defective or nearly defective eigenvalue (y^T x near zero) has a margin
-// that no design can pass; the checks then keep the normwise one, the smaller of the two
-// being a valid bound.
+// on, and the pole's accuracy is infinite. A defective or nearly defective eigenvalue (y^T x near
+// zero) has a margin that no design can pass; the checks then keep the normwise one, the smaller of
+// the two being a valid bound.
 #pragma once
 
 #include <vector>

@@ -77,8 +77,9 @@ std::optional<Complex<double>> firstUnreachedMode(Matrix<double> const& A, Matri
 
 }  // namespace
 
-std::uint32_t rankInAnyUnits(Matrix<double> M)
+std::uint32_t rankInAnyUnits(Matrix<double> const& A)
 {
+    Matrix<double> M = A.copy();
     equilibrate(M);
     return numericalRank(M, rankTolerance);
 }

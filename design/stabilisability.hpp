@@ -40,7 +40,7 @@ inline constexpr double rankTolerance = 1e-10;
 // The numerical rank of M with the relative tolerance rankTolerance, decided
 // on M equilibrated by its rows and columns (matrix/equilibration.hpp): the
 // same whatever the units of M's rows and columns.
-std::uint32_t rankInAnyUnits(Matrix<double> M);
+std::uint32_t rankInAnyUnits(Matrix<double> const& M);
 
 // The first eigenvalue of A (n x n, finite) with a non-negative real part
 // at which [A - lambda I, B] loses rank, or nothing when (A, B) is

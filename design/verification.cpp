@@ -65,8 +65,8 @@ DesignVerification verifyDesign(RegulatorProblem const& problem, Matrix<double> 
             // accuracy (design/pole_accuracy.hpp).
             stabilityMargin = marginOfEachPole(
                 realParts, margin,
-                componentwisePoleAccuracy(closedLoop,
-                                          closedLoopTermSizes(problem.A, problem.B, F), values));
+                componentwisePoleAccuracy(closedLoop, closedLoopTermSizes(problem.A, problem.B, F),
+                                          values));
         }
     }
     return {residual.relative(),

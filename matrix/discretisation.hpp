@@ -330,8 +330,8 @@ inline SampledCost sampledCost(Matrix<double> const& A, Matrix<double> const& B,
     scaleColumns(Nd, 0, m, -e);
     Matrix<double> Rd = block(Wd, n, n, m, m);
     scaleColumns(Rd, 0, m, -2 * e);
-    return {block(d.exponential, 0, 0, n, n), bd(d.exponential, n, m, e), block(Wd, 0, 0, n, n),
-            Rd, Nd};
+    return {block(d.exponential, 0, 0, n, n), bd(d.exponential, n, m, e), block(Wd, 0, 0, n, n), Rd,
+            Nd};
 }
 
 }  // namespace lqr

@@ -55,38 +55,35 @@ inline Equilibration equilibrate(Matrix<double>& M)
     int const columns = static_cast<int>(M.columnCount());
     Equilibration e{std::vector<double>(static_cast<std::size_t>(rows), 1.0),
                     std::vector<double>(static_cast<std::size_t>(columns), 1.0)};
-    for (int sweep = 0; sweep < maxSweeps; ++sweep) {
+    // One half-sweep: each row (or column) k of the `lines`, its entries at(k, j) for j
+    // across, scaled by its sweep exponent; whether any was.
+    auto halfSweep = [&M](std::vector<double>& scales, int const across, auto at) {
         bool changed = false;
-        for (int i = 0; i < rows; ++i) {
+        for (int k = 0; k < static_cast<int>(scales.size()); ++k) {
             double largest = 0.0;
-            for (int j = 0; j < columns; ++j) {
-                largest = std::fmax(largest, std::fabs(M(i, j)));
+            for (int j = 0; j < across; ++j) {
+                largest = std::fmax(largest, std::fabs(at(M, k, j)));
             }
             int const s = sweepExponent(largest);
             if (s != 0) {
                 changed = true;
-                e.rows[static_cast<std::size_t>(i)] = std::ldexp(e.rows[static_cast<std::size_t>(i)], s);
-                for (int j = 0; j < columns; ++j) {
-                    M(i, j) = std::ldexp(M(i, j), s);
+                scales[static_cast<std::size_t>(k)] =
+                    std::ldexp(scales[static_cast<std::size_t>(k)], s);
+                for (int j = 0; j < across; ++j) {
+                    at(M, k, j) = std::ldexp(at(M, k, j), s);
                 }
             }
         }
-        for (int j = 0; j < columns; ++j) {
-            double largest = 0.0;
-            for (int i = 0; i < rows; ++i) {
-                largest = std::fmax(largest, std::fabs(M(i, j)));
-            }
-            int const s = sweepExponent(largest);
-            if (s != 0) {
-                changed = true;
-                e.columns[static_cast<std::size_t>(j)] =
-                    std::ldexp(e.columns[static_cast<std::size_t>(j)], s);
-                for (int i = 0; i < rows; ++i) {
-                    M(i, j) = std::ldexp(M(i, j), s);
-                }
-            }
-        }
-        if (!changed) {
+        return changed;
+    };
+    auto rowEntry = [](Matrix<double>& X, int const i, int const j) -> double& { return X(i, j); };
+    auto columnEntry = [](Matrix<double>& X, int const j, int const i) -> double& {
+        return X(i, j);
+    };
+    for (int sweep = 0; sweep < maxSweeps; ++sweep) {
+        bool const rowsChanged = halfSweep(e.rows, columns, rowEntry);
+        bool const columnsChanged = halfSweep(e.columns, rows, columnEntry);
+        if (!rowsChanged && !columnsChanged) {
             break;
         }
     }

@@ -106,7 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         // mode 2 (left eigenvector [1, 1]) is reached by w'B = 2 d against terms of size
         // 2, in any units of the states. [A - 2 I, B] has the pivoted R diagonal
         // (2.1, 1.4 d): d against the rank tolerance 1e-10.
-        ModeCase{"belowTheRankTolerance", 2, 1, {0.5, 1.5, 1.5, 0.5}, {-1 + 1e-12, 1 + 1e-12}, C{2}},
+        ModeCase{
+            "belowTheRankTolerance", 2, 1, {0.5, 1.5, 1.5, 0.5}, {-1 + 1e-12, 1 + 1e-12}, C{2}},
         ModeCase{"aboveTheRankTolerance",
                  2,
                  1,
