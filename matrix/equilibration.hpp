@@ -55,8 +55,8 @@ inline Equilibration equilibrate(Matrix<double>& M)
     int const columns = static_cast<int>(M.columnCount());
     Equilibration e{std::vector<double>(static_cast<std::size_t>(rows), 1.0),
                     std::vector<double>(static_cast<std::size_t>(columns), 1.0)};
-    // One half-sweep: each row (or column) k of the `lines`, its entries at(k, j) for j
-    // across, scaled by its sweep exponent; whether any was.
+    // One half-sweep: each row (or column) k, its entries at(M, k, j) for j < across,
+    // scaled by its sweep exponent; whether any was.
     auto halfSweep = [&M](std::vector<double>& scales, int const across, auto at) {
         bool changed = false;
         for (int k = 0; k < static_cast<int>(scales.size()); ++k) {
