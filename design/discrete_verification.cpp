@@ -135,8 +135,12 @@ DiscreteDesignVerification verifyDiscreteDesign(DiscreteRiccatiProblem const& p,
             moduli, v.stabilityTolerance,
             componentwisePoleAccuracy(loop, closedLoopTermSizes(p.A, p.B, F), values));
     }
+    // The residual is known only to the rounding of its evaluation, about n eps of its
+    // terms: a residual computed below that is no smaller in truth.
+    double const evaluation = static_cast<double>(order) * epsilon * terms;
     double const absolute =
-        v.stable() ? inverseSteinSize(closedLoop) * (residual + gainRounding) : HUGE_VAL;
+        v.stable() ? inverseSteinSize(closedLoop) * (std::fmax(residual, evaluation) + gainRounding)
+                   : HUGE_VAL;
     v.relativeErrorEstimate = normP > 0.0 ? absolute / normP : absolute;
     return v;
 }

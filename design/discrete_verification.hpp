@@ -33,10 +33,12 @@
 //    rounding moves the poles of the loop by that much, whatever the loop's own size.
 //    A gain that cancels a fast mode (A(0, 0) = 10^15 against B F of 10^15) closes a loop
 //    that double precision cannot form, and its poles cannot be told inside the circle;
-//  - an estimate of P's relative error: ||X|| (||Res|| + g) / ||P|| in the solution's
-//    units, X the solution of the Stein equation A_F' X A_F - X + I = 0 (the norm of the
-//    inverse Stein operator of the closed loop, as the continuous design's estimate,
-//    design/verification.hpp), Res the residual above, and g = eps^2 || |F|' |S| |F| ||
+//  - an estimate of P's relative error: ||X|| (max(||Res||, n eps terms) + g) / ||P|| in
+//    the solution's units, X the solution of the Stein equation A_F' X A_F - X + I = 0
+//    (the norm of the inverse Stein operator of the closed loop, as the continuous
+//    design's estimate, design/verification.hpp), Res the residual above, never taken
+//    below the rounding of its own evaluation (a refined P's computed residual is often
+//    far below it, the true one is not), and g = eps^2 || |F|' |S| |F| ||
 //    (S = R + B'PB) what the rounding of F alone adds to the cost of the loop it closes,
 //    (dF)' S (dF) for dF of one unit of rounding in each entry of F: the residual of any
 //    P in double precision is at least about that, and it is large where S is, for a

@@ -80,8 +80,36 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScalarDiscretisation,
                                          ScalarCase{"Unstable", 0.7, -1.0, 2.0, 1.0, -0.3, 1.0},
                                          ScalarCase{"FastSampling", -1.0, 1.0, 1.0, 1.0, 0.0, 0.01},
                                          ScalarCase{"Integrator", 0.0, 2.0, 1.0, 0.5, 0.25, 0.3},
-                                         ScalarCase{"LargeInput", -0.5, 1e9, 1.0, 1e-12, 0.0, 2.0}),
+                                         ScalarCase{"LargeInput", -0.5, 1e9, 1.0, 1e-12, 0.0, 2.0},
+                                         // a T = -50 and -10^5: the closed forms do not
+                                         // cancel there, Van Loan's block exponential does
+                                         // (e^(-a T) = 10^21 in its corner).
+                                         ScalarCase{"Stiff", -1000.0, 1.0, 1.0, 1.0, 0.2, 0.05},
+                                         ScalarCase{"VeryStiff", -1e5, 2.0, 1.0, 0.5, 0.0, 1.0}),
                          caseName);
+
+// A slow mode beside a fast one, diag(a, s) and B = [1; 1]: the fast mode takes the
+// many doublings (or squarings) its |a| T asks for, and the slow mode's e^(s T) and
+// (e^(s T) - 1) / s must keep their digits all the same (squaring e^(s h) itself loses
+// about log10(|a| / |s|) of them: 5e-12 for |a| / s = 2 10^5).
+TEST(ZeroOrderHold, KeepsASlowModeBesideAFastOneToTheLastDigits)
+{
+    for (double const a : {-1e3, -1e5, -1e6}) {
+        for (double const T : {0.05, 1.0}) {
+            double const s = 0.5;
+            lqr::ZeroOrderHold const zoh = lqr::zeroOrderHold(
+                matrixOf<double>(2, 2, {a, 0, 0, s}), matrixOf<double>(2, 1, {1, 1}), T);
+            // e^(a T) underflows from a T = -745 on; below, relative to itself.
+            EXPECT_TRUE(valuesNear({zoh.Ad(0, 0), zoh.Ad(1, 1), zoh.Bd(0, 0), zoh.Bd(1, 0)},
+                                   {std::exp(a * T), std::exp(s * T), std::expm1(a * T) / a,
+                                    std::expm1(s * T) / s},
+                                   1e-14, 1e-300))
+                << a << " " << T;
+            EXPECT_EQ(zoh.Ad(0, 1), 0.0);
+            EXPECT_EQ(zoh.Ad(1, 0), 0.0);
+        }
+    }
+}
 
 TEST(ZeroOrderHold, OfTheDoubleIntegratorIsThePolynomialForm)
 {
