@@ -44,6 +44,9 @@ except ImportError:  # pragma: no cover
     print('mpmath is not installed (Debian: python3-mpmath)', file=sys.stderr)
     sys.exit(1 if os.environ.get('CI') == 'true' else 77)
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from design_riccati_references import dmul, kron, rotation  # noqa: E402 (the same helpers)
+
 mp.dps = 60
 DRIVER = sys.argv[1]
 
@@ -102,16 +105,6 @@ def riccati_parts(A, B, Q, R, N, P):
     Ac = A - B * F
     res = Ac.T * P * Ac - P + Q - N * F - F.T * N.T + F.T * R * F
     return res, F, Ac
-
-
-def kron(X, Y):
-    K = zeros(X.rows * Y.rows, X.cols * Y.cols)
-    for i in range(X.rows):
-        for j in range(X.cols):
-            for a in range(Y.rows):
-                for b in range(Y.cols):
-                    K[i * Y.rows + a, j * Y.cols + b] = X[i, j] * Y[a, b]
-    return K
 
 
 def dare(A, B, Q, R, N):
@@ -182,25 +175,6 @@ def entrywise(X, R):
 
 
 # ---------------------------------------------------------------- sampled cost and hold
-def rotation(n, seed):
-    import random
-    rng = random.Random(seed)
-    cols = []
-    for _ in range(n):
-        v = [rng.gauss(0.0, 1.0) for _ in range(n)]
-        for c in cols:
-            d = sum(a * b for a, b in zip(v, c))
-            v = [a - d * b for a, b in zip(v, c)]
-        s = sum(a * a for a in v) ** 0.5
-        cols.append([a / s for a in v])
-    return [list(r) for r in zip(*cols)]
-
-
-def dmul(X, Y):
-    return [[sum(X[i][k] * Y[k][j] for k in range(len(Y))) for j in range(len(Y[0]))]
-            for i in range(len(X))]
-
-
 def diagonal(values):
     return [[v if i == j else 0.0 for j, _ in enumerate(values)] for i, v in enumerate(values)]
 
