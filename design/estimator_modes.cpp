@@ -85,7 +85,9 @@ std::string stateName(std::vector<std::string> const& names, int const i)
     if (static_cast<std::size_t>(i) < names.size()) {
         return names[static_cast<std::size_t>(i)];
     }
-    return "x" + std::to_string(i + 1);
+    std::string name = std::to_string(i + 1);
+    name.insert(name.begin(), 'x');
+    return name;
 }
 
 }  // namespace

@@ -204,7 +204,7 @@ inline Matrix<double> weightIntegral(Matrix<double> const& X, Matrix<double> con
 // The exponential itself is squared beside Psi, Phi(2h) = Phi(h)^2, and taken entry by entry
 // where it has decayed below 2^-s: a fast stable mode's e^(lambda T) of 10^-20 is a
 // difference 1 - 1 in I + Psi, but keeps its digits in Phi, whose relative error grows
-// only by a factor of two a doubling (exponentiated).
+// only by a factor of two a doubling.
 struct Doubled {
     Matrix<double> exponential;
     Matrix<double> Psi;
@@ -226,6 +226,7 @@ inline Doubled doubledOverThePeriod(Matrix<double> const& M, Matrix<double> cons
     for (int i = 0; i < k; ++i) {
         Phi(i, i) += 1.0;
     }
+    Matrix<double> halfPeriod = Phi;  // Phi before the last doubling
     if (W != nullptr) {
         d.S = weightIntegral(X, *W);
         for (int i = 0; i < k; ++i) {
@@ -250,14 +251,20 @@ inline Doubled doubledOverThePeriod(Matrix<double> const& M, Matrix<double> cons
             d.S = std::move(next);
         }
         d.Psi = sum(sum(d.Psi, d.Psi), d.Psi * d.Psi);
+        halfPeriod = Phi;
         Phi = Phi * Phi;
     }
-    // e^M entry by entry: Phi where it has decayed, I + Psi elsewhere.
+    // e^M entry by entry: Phi where it has decayed below 2^-s and still fell in the last
+    // doubling (there I + Psi is a difference of terms of one, or of entries of Psi that
+    // cancel as the decay goes on, where Phi's relative error only doubles a step), I + Psi
+    // elsewhere (an entry small by a weak coupling grows with the period and is Psi's
+    // own, without the rounding of the ones that Phi's products carry).
     d.exponential = d.Psi.copy();
     for (int i = 0; i < k; ++i) {
         d.exponential(i, i) += 1.0;
         for (int j = 0; j < k; ++j) {
-            if (std::ldexp(std::fabs(Phi(i, j)), s) < 1.0) {
+            double const size = std::fabs(Phi(i, j));
+            if (std::ldexp(size, s) < 1.0 && size < std::fabs(halfPeriod(i, j))) {
                 d.exponential(i, j) = Phi(i, j);
             }
         }

@@ -97,17 +97,35 @@ TEST(ZeroOrderHold, KeepsASlowModeBesideAFastOneToTheLastDigits)
     for (double const a : {-1e3, -1e5, -1e6}) {
         for (double const T : {0.05, 1.0}) {
             double const s = 0.5;
-            lqr::ZeroOrderHold const zoh = lqr::zeroOrderHold(
-                matrixOf<double>(2, 2, {a, 0, 0, s}), matrixOf<double>(2, 1, {1, 1}), T);
+            lqr::ZeroOrderHold const zoh = lqr::zeroOrderHold(matrixOf<double>(2, 2, {a, 0, 0, s}),
+                                                              matrixOf<double>(2, 1, {1, 1}), T);
             // e^(a T) underflows from a T = -745 on; below, relative to itself.
-            EXPECT_TRUE(valuesNear({zoh.Ad(0, 0), zoh.Ad(1, 1), zoh.Bd(0, 0), zoh.Bd(1, 0)},
-                                   {std::exp(a * T), std::exp(s * T), std::expm1(a * T) / a,
-                                    std::expm1(s * T) / s},
-                                   1e-14, 1e-300))
+            EXPECT_TRUE(valuesNear(
+                {zoh.Ad(0, 0), zoh.Ad(1, 1), zoh.Bd(0, 0), zoh.Bd(1, 0)},
+                {std::exp(a * T), std::exp(s * T), std::expm1(a * T) / a, std::expm1(s * T) / s},
+                1e-14, 1e-300))
                 << a << " " << T;
             EXPECT_EQ(zoh.Ad(0, 1), 0.0);
             EXPECT_EQ(zoh.Ad(1, 0), 0.0);
         }
+    }
+}
+
+// A fast Jordan block [[a, 1], [0, a]], B = [0; 1]: Ad = e^(a T) [[1, T], [0, 1]] and
+// Bd = [(e^(a T) (a T - 1) + 1) / a^2; (e^(a T) - 1) / a]. Its coupling decays with the
+// diagonal, and e^(a T) T of 1e-21 keeps its digits as the diagonal's do.
+TEST(ZeroOrderHold, KeepsADecayedCouplingToItsDigits)
+{
+    double const a = -1000.0;
+    for (double const T : {0.01, 0.05}) {
+        lqr::ZeroOrderHold const zoh = lqr::zeroOrderHold(matrixOf<double>(2, 2, {a, 1, 0, a}),
+                                                          matrixOf<double>(2, 1, {0, 1}), T);
+        double const E = std::exp(a * T);
+        EXPECT_TRUE(valuesNear(elementsOf(zoh.Ad), {E, T * E, 0, E}, 1e-13, 1e-300)) << T;
+        EXPECT_TRUE(valuesNear(elementsOf(zoh.Bd),
+                               {(E * (a * T - 1) + 1) / (a * a), std::expm1(a * T) / a}, 1e-13,
+                               1e-300))
+            << T;
     }
 }
 

@@ -189,6 +189,12 @@ sampled.append(('the stiff plant of the design below', diagonal([-1000.0, 0.5]),
 sampled.append(('three states, two inputs', diagonal([-2000.0, -3.0, 0.7]),
                 [[1.0, 0.0], [0.5, 1.0], [0.0, 2.0]], diagonal([2.0, 1.0, 0.5]),
                 [[1.0, 0.2], [0.2, 0.5]], [[0.1, 0.0], [0.0, 0.1], [0.0, 0.0]], 0.1))
+AIRCRAFT_A = [[-0.00643, 0.0263, -32.18, 0.0], [-0.0941, -0.624, 0.0, 830.0],
+              [0.0, 0.0, 0.0, 1.0], [-0.000222, -0.00153, 0.0, -0.668]]
+for T in [0.01, 0.1]:
+    # Entries from 80 down to 1e-6, small by weak coupling, not by decay.
+    sampled.append(('the built-in aircraft T=%g' % T, AIRCRAFT_A, [[0.0], [0.0], [0.0], [-2.08]],
+                    diagonal([1.0, 0.5, 2.0, 1.0]), [[1e-4]], [[0.0]] * 4, T))
 U = rotation(3, 5)
 sampled.append(('rotated, |lambda| T = 500', dmul(dmul(U, diagonal([-1000.0, -2.0, 0.5])),
                                                   [list(r) for r in zip(*U)]),
