@@ -32,12 +32,12 @@ struct Attempt {
     std::string failure;
 };
 
-// P by solve in the units t, refined there, in the units of the data.
+// P by solve in the units t, in the units of the data.
 template <typename Solve>
 Matrix<double> solvedIn(DiscreteRiccatiProblem const& p, std::vector<double> const& t, Solve solve)
 {
     DiscreteRiccatiProblem const s = scaledBy(p, t);
-    return unscaledSolution(t, refineDiscreteRiccati(s, solve(s)));
+    return unscaledSolution(t, solve(s));
 }
 
 // P refined in the units of its own solution, where the verification measures it.
