@@ -50,7 +50,6 @@ using lqr::test::PrintTo;
 using lqr::test::scalar;
 using lqr::test::thrownText;
 using lqr::test::valuesNear;
-using lqr::test::valuesNear;
 
 double const epsilon = std::numeric_limits<double>::epsilon();
 

@@ -46,8 +46,8 @@ bool powerOfTwo(double const x)
 TEST(Equilibrate, BalancesRowsAndColumnsByExactPowersOfTwo)
 {
     // Entries from 1e-300 to 1e300, a zero row and a zero column.
-    Matrix<double> const M = matrixOf<double>(
-        3, 4, {0, 1e300, -3e-5, 0, 0, 0, 0, 0, 0, 7.0, 1e-300, 0});
+    Matrix<double> const M =
+        matrixOf<double>(3, 4, {0, 1e300, -3e-5, 0, 0, 0, 0, 0, 0, 7.0, 1e-300, 0});
     Matrix<double> E = M.copy();
     lqr::Equilibration const e = lqr::equilibrate(E);
     expectBalanced(E);
