@@ -11,6 +11,8 @@
 #include <optional>
 #include <sstream>
 
+#include "design/regulator.hpp"
+#include "design/riccati_problem.hpp"
 #include "design/stabilisability.hpp"
 #include "matrix/lu_decomposition.hpp"
 
@@ -30,17 +32,25 @@ struct Attempt {
     std::string failure;
 };
 
+// P by solve in the units t, in the units of the data.
 template <typename Solve>
-Attempt attempt(DiscreteRiccatiProblem const& p, DiscreteRiccatiMethod const method, Solve solve)
+Matrix<double> solvedIn(DiscreteRiccatiProblem const& p, std::vector<double> const& t, Solve solve)
 {
-    Matrix<double> P(0, 0);
-    try {
-        P = refineDiscreteRiccati(p, solve());
-    } catch (MatrixException const& e) {
-        return {std::nullopt, e.what()};
-    } catch (DesignError const& e) {
-        return {std::nullopt, e.what()};
-    }
+    DiscreteRiccatiProblem const s = scaledBy(p, t);
+    return unscaledSolution(t, solve(s));
+}
+
+// P refined in the units of its own solution, where the verification measures it.
+Matrix<double> refinedInItsUnits(DiscreteRiccatiProblem const& p, Matrix<double> const& P)
+{
+    std::vector<double> const t = solutionUnits(P);
+    return unscaledSolution(t, refineDiscreteRiccati(scaledBy(p, t), scaledSolution(t, P)));
+}
+
+// The design of P, verified, or why it did not pass.
+Attempt verified(DiscreteRiccatiProblem const& p, DiscreteRiccatiMethod const method,
+                 Matrix<double> const& P)
+{
     try {
         Matrix<double> const F = discreteGain(p, P);
         DiscreteDesignVerification verification = verifyDiscreteDesign(p, P, F);
@@ -52,6 +62,39 @@ Attempt attempt(DiscreteRiccatiProblem const& p, DiscreteRiccatiMethod const met
         // A P the checks cannot even evaluate, one with a NaN for instance.
         return {std::nullopt, std::string("the design could not be checked: ") + e.what()};
     }
+}
+
+// Rounds of solving again in the units of the last solution.
+constexpr int maxUnitRounds = 3;
+
+// P by solve in the balanced units, refined in the units of its own solution and
+// verified. Where it does not pass, solved again in those units while they change: a
+// state whose cost is 10^20 beside one of cost 1 leaves the method's P off in the small
+// block in units that did not foresee it, and the units of even that P bring the blocks
+// to like sizes.
+template <typename Solve>
+Attempt attempt(DiscreteRiccatiProblem const& p, DiscreteRiccatiMethod const method, Solve solve)
+{
+    Attempt result{std::nullopt, ""};
+    try {
+        std::vector<double> ran = balancedUnits(p);
+        Matrix<double> P = refinedInItsUnits(p, solvedIn(p, ran, solve));
+        result = verified(p, method, P);
+        for (int round = 0; round < maxUnitRounds && !result.design; ++round) {
+            std::vector<double> const units = solutionUnits(P);
+            if (units == ran) {
+                break;
+            }
+            P = refinedInItsUnits(p, solvedIn(p, units, solve));
+            ran = units;
+            result = verified(p, method, P);
+        }
+    } catch (MatrixException const& e) {
+        return {std::nullopt, e.what()};
+    } catch (DesignError const& e) {
+        return {std::nullopt, e.what()};
+    }
+    return result;
 }
 
 // An eigenvalue z of the symplectic pencil L - z M, L = [A~ 0; -Q~ I], M = [I G; 0 A~'],
@@ -125,6 +168,11 @@ char const* methodName(DiscreteRiccatiMethod const method)
     return "unknown";
 }
 
+std::string accuracyNote(DiscreteRegulatorDesign const& design)
+{
+    return accuracyNote(design.verification.relativeErrorEstimate);
+}
+
 DiscreteRegulatorDesign designDiscreteRegulator(Matrix<double> const& A, Matrix<double> const& B,
                                                 Matrix<double> const& Q, Matrix<double> const& R,
                                                 Matrix<double> const& N)
@@ -138,13 +186,15 @@ DiscreteRegulatorDesign designDiscreteRegulator(Matrix<double> const& A, Matrix<
         throw MatrixException(message::noInverse);
     }
 
-    Attempt const first = attempt(p, DiscreteRiccatiMethod::doubling,
-                                  [&] { return solveDiscreteRiccatiByDoubling(p); });
+    Attempt const first =
+        attempt(p, DiscreteRiccatiMethod::doubling,
+                [](DiscreteRiccatiProblem const& s) { return solveDiscreteRiccatiByDoubling(s); });
     if (first.design) {
         return *first.design;
     }
-    Attempt const second = attempt(p, DiscreteRiccatiMethod::newtonHewer,
-                                   [&] { return solveDiscreteRiccatiByNewton(p); });
+    Attempt const second =
+        attempt(p, DiscreteRiccatiMethod::newtonHewer,
+                [](DiscreteRiccatiProblem const& s) { return solveDiscreteRiccatiByNewton(s); });
     if (second.design) {
         return *second.design;
     }
@@ -158,6 +208,10 @@ DiscreteRegulatorDesign designDiscreteRegulator(Matrix<double> const& A, Matrix<
             "no stabilising solution: the symplectic pencil has an eigenvalue on the unit "
             "circle, " +
             eigenvalueText(*z));
+    }
+    if (second.failure == first.failure) {
+        throw DesignError("no verified design: the doubling algorithm and Hewer's iteration: " +
+                          first.failure);
     }
     throw DesignError("no verified design: the doubling algorithm: " + first.failure +
                       "; Hewer's iteration: " + second.failure);

@@ -13,10 +13,20 @@
 //  2. newtonHewer: Hewer's iteration from a stabilising gain, refined the same way, where
 //     the first fails or does not verify; it needs no detectability of (Q, A) (a state
 //     weight that does not see an unstable mode, Q = 0 for the smallest input).
+// Each method starts in the units that balance the symplectic pencil (balancedUnits,
+// design/discrete_riccati.hpp) and its P is refined by Newton steps in the units of its
+// own solution (P(i, i)^(-1/2), where the verification measures it too); where that P
+// does not pass, the method runs again in those units while they change: a state whose
+// cost is 10^20 beside one of cost 1 leaves the small block of a P found in other units
+// wrong. The verification carries an estimate of P's relative error (accuracyNote below
+// words it).
+//
 // When neither gives a verified design, the reason is looked for: (A, B) not
 // stabilisable (a mode with |z| >= 1 that no input reaches, named), or an eigenvalue of
 // the symplectic pencil on the unit circle (named); in both cases no stabilising solution
-// exists, and the error says so in those words.
+// exists, and the error says so in those words. Otherwise the error gives both methods'
+// failures (once, where they are the same): a check that failed with its figure (a loop
+// that double precision cannot close among them), or what stopped the method.
 //
 // Throws DesignError when no verified design is found, with a message that names the
 // reason or the check that failed and its figure, and for a non-finite entry;
@@ -48,6 +58,11 @@ struct DiscreteRegulatorDesign {
     DiscreteRiccatiMethod method = DiscreteRiccatiMethod::doubling;
     DiscreteDesignVerification verification;
 };
+
+// The sentence on the digits of P that can be trusted, as accuracyNote of a continuous
+// design (design/regulator.hpp) words it, for the verification's relativeErrorEstimate;
+// empty at or below accuracyWarningLevel.
+std::string accuracyNote(DiscreteRegulatorDesign const& design);
 
 DiscreteRegulatorDesign designDiscreteRegulator(Matrix<double> const& A, Matrix<double> const& B,
                                                 Matrix<double> const& Q, Matrix<double> const& R,

@@ -2,8 +2,11 @@
 
 #include <cmath>
 #include <limits>
+#include <sstream>
+#include <string>
 
 #include "design/design_error.hpp"
+#include "design/riccati_problem.hpp"
 #include "matrix/lu_decomposition.hpp"
 #include "matrix/lyapunov.hpp"
 #include "matrix/row_products.hpp"
@@ -23,18 +26,6 @@ constexpr int maxRefinementSteps = 4;
 constexpr int maxNewtonSteps = 60;
 
 double const epsilon = std::numeric_limits<double>::epsilon();
-
-// (S + S^T) / 2.
-Matrix<double> symmetricPart(Matrix<double> const& S)
-{
-    Matrix<double> result(S.rowCount(), S.columnCount());
-    for (int i = 0; i < static_cast<int>(S.rowCount()); ++i) {
-        for (int j = 0; j < static_cast<int>(S.columnCount()); ++j) {
-            result(i, j) = 0.5 * (S(i, j) + S(j, i));
-        }
-    }
-    return result;
-}
 
 // The cross-free form of the problem: A~ = A - B R^-1 N', G = B R^-1 B', Q~ = Q - N R^-1 N'.
 struct CrossFree {
@@ -116,6 +107,45 @@ DiscreteRiccatiProblem discreteRiccatiProblem(Matrix<double> const& A, Matrix<do
     return {A, B, Q, R, hasN ? N : Matrix<double>(n, m)};
 }
 
+DiscreteRiccatiProblem scaledBy(DiscreteRiccatiProblem const& p, std::vector<double> const& t)
+{
+    int const n = static_cast<int>(p.A.rowCount());
+    int const m = static_cast<int>(p.B.columnCount());
+    DiscreteRiccatiProblem s{p.A.copy(), p.B.copy(), p.Q.copy(), p.R, p.N.copy()};
+    for (int i = 0; i < n; ++i) {
+        double const ti = t[static_cast<std::size_t>(i)];
+        for (int j = 0; j < n; ++j) {
+            double const tj = t[static_cast<std::size_t>(j)];
+            s.A(i, j) = p.A(i, j) / ti * tj;
+            s.Q(i, j) = p.Q(i, j) * ti * tj;
+        }
+        for (int j = 0; j < m; ++j) {
+            s.B(i, j) = p.B(i, j) / ti;
+            s.N(i, j) = p.N(i, j) * ti;
+        }
+    }
+    return s;
+}
+
+std::vector<double> balancedUnits(DiscreteRiccatiProblem const& p)
+{
+    int const n = static_cast<int>(p.A.rowCount());
+    CrossFree const c = crossFree(p);
+    Matrix<double> H(2 * p.A.rowCount(), 2 * p.A.rowCount());
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            H(i, j) = c.A(i, j);
+            H(i, n + j) = -c.G(i, j);
+            H(n + i, j) = -c.Q(i, j);
+            H(n + i, n + j) = -c.A(j, i);
+        }
+    }
+    if (!allFinite(H)) {
+        return std::vector<double>(p.A.rowCount(), 1.0);
+    }
+    return symplecticUnits(H);
+}
+
 Matrix<double> discreteGain(DiscreteRiccatiProblem const& p, Matrix<double> const& P)
 {
     Matrix<double> const BtP = transposedProduct(p.B, P);
@@ -148,14 +178,33 @@ Matrix<double> solveDiscreteRiccatiByNewton(DiscreteRiccatiProblem const& p)
     CrossFree const c = crossFree(p);
     double const size = frobeniusNorm(c.Q);
     double const delta = size > 0.0 ? size : 1.0;
-    Matrix<double> const regularised =
-        doubling(c.A, c.G, sum(c.Q, scaled(identityMatrix(p.A.rowCount()), delta)));
-    Matrix<double> F = discreteGain(p, regularised);
+    Matrix<double> F(0, 0);
+    try {
+        F = discreteGain(
+            p, doubling(c.A, c.G, sum(c.Q, scaled(identityMatrix(p.A.rowCount()), delta))));
+    } catch (DesignError const&) {
+        std::ostringstream why;
+        why << "no stabilising gain to start from: the problem with the state weight Q + " << delta
+            << " I has no solution by doubling either";
+        throw DesignError(why.str());
+    } catch (MatrixException const&) {
+        throw DesignError(
+            "no stabilising gain to start from: the regularised problem's gain "
+            "has a singular R + B'PB");
+    }
 
     Matrix<double> P(p.A.rowCount(), p.A.rowCount());
     double previousChange = HUGE_VAL;
     for (int step = 0; step < maxNewtonSteps; ++step) {
-        Matrix<double> const next = newtonStep(p, P, F, discreteRiccatiResidual(p, P, F));
+        Matrix<double> next(0, 0);
+        try {
+            next = newtonStep(p, P, F, discreteRiccatiResidual(p, P, F));
+        } catch (MatrixException const&) {
+            // (A - B F)' X (A - B F) - X has no inverse: A - B F has eigenvalues with
+            // z_i z_j = 1, so F is not stabilising.
+            throw DesignError("the gain of step " + std::to_string(step + 1) +
+                              " does not stabilise the loop: its Stein equation is singular");
+        }
         double const change = frobeniusNorm(difference(next, P));
         double const size = frobeniusNorm(next);
         P = next;

@@ -36,6 +36,8 @@
 // equation singular (lambda_i lambda_j = 1) ends the refinement, and Hewer's iteration.
 #pragma once
 
+#include <vector>
+
 #include "matrix/matrix.hpp"
 
 namespace lqr {
@@ -54,6 +56,21 @@ struct DiscreteRiccatiProblem {
 DiscreteRiccatiProblem discreteRiccatiProblem(Matrix<double> const& A, Matrix<double> const& B,
                                               Matrix<double> const& Q, Matrix<double> const& R,
                                               Matrix<double> const& N);
+
+// The same problem in other units of the states, x = T x~ with T diagonal (t its
+// diagonal, powers of two, so that every scaled entry is exact):
+//   A~ = T^-1 A T,  B~ = T^-1 B,  Q~ = T Q T,  N~ = T N,  R~ = R,
+// whose solution is P~ = T P T (scaledSolution, design/riccati_problem.hpp) and gain
+// F~ = F T.
+DiscreteRiccatiProblem scaledBy(DiscreteRiccatiProblem const& p, std::vector<double> const& t);
+
+// The units in which the methods start: those that balance the symplectic pencil's
+// pattern, the units symplecticUnits (design/riccati_problem.hpp) finds for
+// [A~ -G; -Q~ -A~'] of the cross-free form (A~ = A - B R^-1 N', G = B R^-1 B',
+// Q~ = Q - N R^-1 N'), whose off-diagonal blocks are those of the pencil
+// [A~ 0; -Q~ I] - z [I G; 0 A~']. Balanced units are the same whatever units the data
+// came in, to a power of two. All ones when a block is not finite.
+std::vector<double> balancedUnits(DiscreteRiccatiProblem const& p);
 
 // F = (R + B'PB)^-1 (B'PA + N'). Throws "Operatiorn void!! ; Invert matrix not exist" when
 // R + B'PB is singular.

@@ -8,8 +8,8 @@
 #include "design/discrete_regulator.hpp"
 #include "design/discrete_verification.hpp"
 #include "design/eigenvalue_text.hpp"
+#include "design/pole_accuracy.hpp"
 #include "design/regulator.hpp"
-#include "design/riccati.hpp"
 #include "design/riccati_problem.hpp"
 #include "design/schur_riccati.hpp"
 #include "design/stabilisability.hpp"
@@ -68,94 +68,6 @@ void checkCovariance(char const* name, Matrix<double> const& S, bool const defin
             break;
     }
     throw std::invalid_argument(why.str());
-}
-
-// The magnitudes of the entries of a vector in the kernel of
-// [A - lambda I; C_m], by QR with column pivoting of its real form: with the
-// numerical rank r, the pivoted R's leading r x r block solved against its
-// column r, that column's unknown set to one and the rest to zero.
-std::vector<double> modeShape(Matrix<double> const& A, Matrix<double> const& Cm,
-                              Complex<double> const& lambda)
-{
-    int const n = static_cast<int>(A.rowCount());
-    int const q = static_cast<int>(Cm.rowCount());
-    bool const real = lambda.im == 0.0;
-    int const copies = real ? 1 : 2;
-    // For lambda = a + b i and the mode x + i y: [[A - a I, b I], [-b I, A - a I],
-    // [C_m, 0], [0, C_m]] [x; y] = 0.
-    Matrix<double> K(static_cast<unsigned>(copies * (n + q)), static_cast<unsigned>(copies * n));
-    for (int block = 0; block < copies; ++block) {
-        int const row = block * n;
-        int const column = block * n;
-        for (int i = 0; i < n; ++i) {
-            for (int j = 0; j < n; ++j) {
-                K(row + i, column + j) = A(i, j) - (i == j ? lambda.re : 0.0);
-            }
-        }
-        for (int i = 0; i < q; ++i) {
-            for (int j = 0; j < n; ++j) {
-                K(copies * n + block * q + i, column + j) = Cm(i, j);
-            }
-        }
-    }
-    if (!real) {
-        for (int i = 0; i < n; ++i) {
-            K(i, n + i) = lambda.im;
-            K(n + i, i) = -lambda.im;
-        }
-    }
-    int const columns = copies * n;
-    std::vector<int> const order = qr_detail::triangularize(K, nullptr, true);
-    double const largest = std::fabs(K(0, 0));
-    int rank = 0;
-    while (rank < columns && std::fabs(K(rank, rank)) > rankTolerance * largest) {
-        ++rank;
-    }
-    rank = std::min(rank, columns - 1);
-    std::vector<double> z(static_cast<std::size_t>(columns), 0.0);
-    z[static_cast<std::size_t>(rank)] = 1.0;
-    for (int i = rank - 1; i >= 0; --i) {
-        double s = -K(i, rank);
-        for (int j = i + 1; j < rank; ++j) {
-            s -= K(i, j) * z[static_cast<std::size_t>(j)];
-        }
-        z[static_cast<std::size_t>(i)] = s / K(i, i);
-    }
-    std::vector<double> v(static_cast<std::size_t>(columns), 0.0);
-    for (int j = 0; j < columns; ++j) {
-        v[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])] =
-            z[static_cast<std::size_t>(j)];
-    }
-    std::vector<double> shape(static_cast<std::size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        double const x = v[static_cast<std::size_t>(i)];
-        double const y = real ? 0.0 : v[static_cast<std::size_t>(n + i)];
-        shape[static_cast<std::size_t>(i)] = std::hypot(x, y);
-    }
-    return shape;
-}
-
-std::string stateName(std::vector<std::string> const& names, int const i)
-{
-    if (static_cast<std::size_t>(i) < names.size()) {
-        return names[static_cast<std::size_t>(i)];
-    }
-    return "x" + std::to_string(i + 1);
-}
-
-// An eigenvalue of the Hamiltonian of the dual regulator problem on the
-// imaginary axis, relative to its size, if there is one.
-std::optional<Complex<double>> imaginaryAxisEigenvalue(Matrix<double> const& H)
-{
-    Matrix<Complex<double>> const E = H.eigen(riccatiEigenTolerance);
-    int const m = static_cast<int>(E.rowCount());
-    double const scale = frobeniusNorm(H);
-    for (int k = 0; k < m; ++k) {
-        if (std::fabs(E(k, m).re) <= imaginaryAxisMargin(static_cast<unsigned>(m), scale)) {
-            return E(k, m);
-        }
-    }
-    return std::nullopt;
 }
 
 Matrix<Complex<double>> polesOf(Matrix<double> const& M)
@@ -228,6 +140,9 @@ std::string estimatorVerificationFailure(EstimatorVerification const& v)
         } else {
             why << "the estimator A - L C_m is not stable: its spectral abscissa is "
                 << v.stabilityFigure;
+            if (v.stabilityFigure < 0.0) {
+                why << ", not below -" << v.stabilityMargin << ", the accuracy of its poles";
+            }
         }
     }
     return why.str();
@@ -271,48 +186,6 @@ void checkNoiseModel(Matrix<double> const& A, Matrix<double> const& Cm, NoiseMod
     }
 }
 
-std::optional<UndetectableMode> undetectableMode(Matrix<double> const& A, Matrix<double> const& Cm,
-                                                 bool const discrete)
-{
-    std::optional<Complex<double>> const lambda =
-        discrete ? uncontrollableUnstableDiscreteMode(A.transpose(), Cm.transpose())
-                 : uncontrollableUnstableMode(A.transpose(), Cm.transpose());
-    if (!lambda) {
-        return std::nullopt;
-    }
-    std::vector<double> const shape = modeShape(A, Cm, *lambda);
-    double const largest = *std::max_element(shape.begin(), shape.end());
-    std::vector<int> states;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        if (shape[i] >= dominanceShare * largest) {
-            states.push_back(static_cast<int>(i));
-        }
-    }
-    // In decreasing order of their shares rounded to a millionth of the
-    // largest, ties in state order: entries equal in exact arithmetic (a
-    // rotation's two states) keep their order whatever their rounding.
-    auto rank = [&](int const i) {
-        return std::round(shape[static_cast<std::size_t>(i)] / largest * 1e6);
-    };
-    std::stable_sort(states.begin(), states.end(),
-                     [&](int const a, int const b) { return rank(a) > rank(b); });
-    return UndetectableMode{*lambda, states};
-}
-
-std::string undetectableModeText(UndetectableMode const& mode,
-                                 std::vector<std::string> const& stateNames)
-{
-    std::string text = "(A, C_m) is not detectable: the mode " + eigenvalueText(mode.eigenvalue) +
-                       " of A is not seen by the measurements; it lies mainly in ";
-    for (std::size_t k = 0; k < mode.dominantStates.size(); ++k) {
-        if (k > 0) {
-            text += k + 1 == mode.dominantStates.size() ? " and " : ", ";
-        }
-        text += stateName(stateNames, mode.dominantStates[k]);
-    }
-    return text;
-}
-
 namespace {
 
 // The poles of A - L C_m, their stability figure and the margin it must
@@ -326,6 +199,19 @@ void setEstimatorPoles(EstimatorVerification& v, Matrix<double> const& A, Matrix
     v.stabilityFigure = stabilityFigure(v.poles, v.discrete);
     v.stabilityMargin = v.discrete ? discreteStabilityTolerance(A.rowCount(), size)
                                    : imaginaryAxisMargin(A.rowCount(), size);
+    if (!v.stable() && (!v.discrete || v.stabilityFigure < 1.0)) {
+        // Too close to the axis (the circle) for the normwise margin: each pole
+        // by its own accuracy (design/pole_accuracy.hpp).
+        std::vector<Complex<double>> values(A.rowCount());
+        std::vector<double> figures(A.rowCount());
+        for (std::uint32_t k = 0; k < A.rowCount(); ++k) {
+            values[k] = v.poles(static_cast<int>(k), 0);
+            figures[k] = v.discrete ? values[k].magnitude() : values[k].re;
+        }
+        v.stabilityMargin = marginOfEachPole(
+            figures, v.stabilityMargin,
+            componentwisePoleAccuracy(estimator, closedLoopTermSizes(A, L, Cm), values));
+    }
 }
 
 }  // namespace
@@ -340,9 +226,9 @@ EstimatorVerification verifyEstimator(Matrix<double> const& A, Matrix<double> co
     // the same terms and the same rounding of their evaluation.
     Matrix<double> const cross =
         hasCross(noise) ? stateCrossCovariance(noise, Cm.rowCount()) : Matrix<double>(0, 0);
-    DesignVerification const figures =
-        verifyDesign(A.transpose(), Cm.transpose(), stateNoiseCovariance(noise), noise.Rn, P,
-                     L.transpose(), cross);
+    RegulatorProblem const dual =
+        prepareProblem(A.transpose(), Cm.transpose(), stateNoiseCovariance(noise), noise.Rn, cross);
+    DesignVerification const figures = verifyDesign(dual, P, L.transpose());
 
     EstimatorVerification v;
     v.relativeResidual = figures.relativeResidual;
@@ -350,17 +236,20 @@ EstimatorVerification verifyEstimator(Matrix<double> const& A, Matrix<double> co
     v.discrete = false;
     v.residualLimit = figures.residualLimit;
     v.symmetryLimit = figures.symmetryLimit;
+    v.relativeErrorEstimate = relativeErrorEstimate(scaledByStates(dual), P);
     setEstimatorPoles(v, A, Cm, L);
     return v;
+}
+
+std::string accuracyNote(EstimatorDesign const& design)
+{
+    return accuracyNote(design.verification.relativeErrorEstimate);
 }
 
 EstimatorDesign designEstimator(Matrix<double> const& A, Matrix<double> const& Cm,
                                 NoiseModel const& noise, std::vector<std::string> const& stateNames)
 {
     checkNoiseModel(A, Cm, noise);
-    if (auto const mode = undetectableMode(A, Cm)) {
-        throw DesignError("no stabilising estimator: " + undetectableModeText(*mode, stateNames));
-    }
 
     // The dual regulator problem (A^T, C_m^T; G Qn G^T, Rn, G Nn). A cross
     // weight N is taken out by the usual change of variables: the regulator of
@@ -382,8 +271,13 @@ EstimatorDesign designEstimator(Matrix<double> const& A, Matrix<double> const& C
     try {
         dual = designRegulator(dualA, dualB, dualQ, noise.Rn);
     } catch (DesignError const& e) {
-        Matrix<double> const H = hamiltonian(dualA, dualB, dualQ, noise.Rn);
-        if (auto const lambda = imaginaryAxisEigenvalue(H)) {
+        // Why, looked for only now that the design failed, on the balanced
+        // problem as the regulator looks for its reasons.
+        if (auto const mode = undetectableMode(A, Cm)) {
+            throw DesignError("no stabilising estimator: " +
+                              undetectableModeText(*mode, stateNames));
+        }
+        if (auto const lambda = unobservableAxisMode(dualA, dualQ)) {
             throw DesignError(
                 "no stabilising estimator: the Hamiltonian of the filter Riccati equation "
                 "has an eigenvalue on the imaginary axis, " +
@@ -424,6 +318,7 @@ EstimatorVerification verifyDiscreteEstimator(Matrix<double> const& A, Matrix<do
     v.symmetry = figures.symmetry;
     v.residualLimit = figures.residualLimit;
     v.symmetryLimit = figures.symmetryLimit;
+    v.relativeErrorEstimate = figures.relativeErrorEstimate;
     v.discrete = true;
     setEstimatorPoles(v, A, Cm, L);
     return v;
@@ -434,17 +329,20 @@ EstimatorDesign designDiscreteEstimator(Matrix<double> const& A, Matrix<double> 
                                         std::vector<std::string> const& stateNames)
 {
     checkNoiseModel(A, Cm, noise);
-    if (auto const mode = undetectableMode(A, Cm, true)) {
-        throw DesignError("no stabilising estimator: " + undetectableModeText(*mode, stateNames));
-    }
     Matrix<double> const GN = stateCrossCovariance(noise, Cm.rowCount());
     std::optional<DiscreteRegulatorDesign> dual;
     try {
         dual = designDiscreteRegulator(A.transpose(), Cm.transpose(), stateNoiseCovariance(noise),
                                        noise.Rn, GN);
     } catch (DesignError const& e) {
+        if (auto const mode = undetectableMode(A, Cm, true)) {
+            throw DesignError("no stabilising estimator: " +
+                              undetectableModeText(*mode, stateNames));
+        }
         std::string const why = e.what();
-        if (why.find("unit circle") != std::string::npos) {
+        if (why.rfind("no stabilising solution: the symplectic pencil has an eigenvalue on the "
+                      "unit circle",
+                      0) == 0) {
             throw DesignError(
                 "no stabilising estimator: a mode of A on the unit circle is not "
                 "excited by the process noise (the dual regulator design: " +

@@ -108,6 +108,12 @@ struct EstimatorVerification {
     double residualLimit = 0.0;
     double symmetryLimit = 0.0;
 
+    // The estimate of P's relative error, the dual regulator problem's:
+    // relativeErrorEstimate in the problem's balanced units (continuous time,
+    // design/verification.hpp), or the discrete verification's
+    // (design/discrete_verification.hpp).
+    double relativeErrorEstimate = 0.0;
+
     bool residualPasses() const { return relativeResidual <= residualLimit; }
     bool gainPasses() const { return gainResidual <= residualLimit; }
     bool symmetryPasses() const { return symmetry <= symmetryLimit; }
@@ -140,6 +146,11 @@ struct EstimatorDesign {
     std::string method;
     EstimatorVerification verification;
 };
+
+// The sentence on the digits of P that can be trusted (accuracyNote,
+// design/regulator.hpp) for the verification's error estimate; empty at or
+// below accuracyWarningLevel.
+std::string accuracyNote(EstimatorDesign const& design);
 
 // The joint covariance [[Qn, Nn], [Nn^T, Rn]] of (w; v), Nn taken as zero
 // when the model has none.

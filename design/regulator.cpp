@@ -51,13 +51,7 @@ Attempt attempt(RegulatorProblem const& problem, ScaledProblem const& scaled,
         if (!verification.passes()) {
             return {std::nullopt, verificationFailure(verification)};
         }
-        // The estimate on the scaled problem, whose P~ = T P T and F~ = F T
-        // are exact scalings: its condition is that of the problem in units
-        // of like size, not of the units the data came in.
-        Matrix<double> const Ps = scaledSolution(scaled, refined);
-        Matrix<double> const Fs = gainOf(scaled.problem, Ps);
-        double const estimate = relativeErrorEstimate(
-            scaled.problem, Ps, Fs, riccatiResidualOf(scaled.problem, Ps, Fs).relative());
+        double const estimate = relativeErrorEstimate(scaled, refined);
         return {RegulatorDesign{refined, F, method, std::move(verification), {}, estimate}, ""};
     } catch (MatrixException const& e) {
         // A P the checks cannot even evaluate, one with a NaN for instance.
@@ -96,7 +90,11 @@ std::string verificationFailure(DesignVerification const& v)
 
 std::string accuracyNote(RegulatorDesign const& design)
 {
-    double const e = design.relativeErrorEstimate;
+    return accuracyNote(design.relativeErrorEstimate);
+}
+
+std::string accuracyNote(double const e)
+{
     if (!(e > accuracyWarningLevel)) {
         return "";
     }

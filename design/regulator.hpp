@@ -80,6 +80,10 @@ inline constexpr double accuracyWarningLevel = 1e-6;
 // empty otherwise.
 std::string accuracyNote(RegulatorDesign const& design);
 
+// The same sentence for any estimate of P's relative error (a discrete design's, an
+// estimator's).
+std::string accuracyNote(double relativeErrorEstimate);
+
 // Why a verification failed, in words with its figure, for example
 // "relative Riccati residual 3.2e-05 is above the limit 3.6e-15"; empty
 // when it passed.

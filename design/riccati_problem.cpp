@@ -140,13 +140,12 @@ RegulatorProblem prepareProblem(Matrix<double> const& A, Matrix<double> const& B
     return {A, B, Qs, Rs, cross ? N : Matrix<double>(n, m), cross, std::move(factor), std::move(H)};
 }
 
-ScaledProblem scaledByStates(RegulatorProblem const& problem)
+std::vector<double> symplecticUnits(Matrix<double> const& H)
 {
-    unsigned const n = problem.states();
-    int const h = static_cast<int>(n);
-    std::vector<double> t(n, 1.0);
-    if (n > 0) {
-        Matrix<double> Hb = problem.H.copy();
+    int const h = static_cast<int>(H.rowCount() / 2);
+    std::vector<double> t(static_cast<std::size_t>(h), 1.0);
+    if (h > 0) {
+        Matrix<double> Hb = H.copy();
         Balancing const b = balance(Hb);
         // Entries outside low .. high hold permutation indices, not scales.
         auto factor = [&b](int const j) {
@@ -161,12 +160,12 @@ ScaledProblem scaledByStates(RegulatorProblem const& problem)
             t[static_cast<std::size_t>(i)] = std::ldexp(1.0, (exponent - 1) / 2);
         }
     }
-    return scaledBy(problem, std::move(t));
+    return t;
 }
 
-ScaledProblem scaledBySolution(RegulatorProblem const& problem, Matrix<double> const& P)
+std::vector<double> solutionUnits(Matrix<double> const& P)
 {
-    unsigned const n = problem.states();
+    unsigned const n = P.rowCount();
     std::vector<double> t(n, 1.0);
     for (unsigned i = 0; i < n; ++i) {
         double const p = P(static_cast<int>(i), static_cast<int>(i));
@@ -176,7 +175,17 @@ ScaledProblem scaledBySolution(RegulatorProblem const& problem, Matrix<double> c
             t[i] = std::ldexp(1.0, -((exponent - 1) / 2));
         }
     }
-    return scaledBy(problem, std::move(t));
+    return t;
+}
+
+ScaledProblem scaledByStates(RegulatorProblem const& problem)
+{
+    return scaledBy(problem, symplecticUnits(problem.H));
+}
+
+ScaledProblem scaledBySolution(RegulatorProblem const& problem, Matrix<double> const& P)
+{
+    return scaledBy(problem, solutionUnits(P));
 }
 
 ScaledProblem scaledBy(RegulatorProblem const& problem, std::vector<double> t)
@@ -214,30 +223,38 @@ ScaledProblem scaledBy(RegulatorProblem const& problem, std::vector<double> t)
             std::move(t)};
 }
 
-Matrix<double> unscaledSolution(ScaledProblem const& scaled, Matrix<double> const& Ps)
+Matrix<double> unscaledSolution(std::vector<double> const& t, Matrix<double> const& Ps)
 {
     int const n = static_cast<int>(Ps.rowCount());
     Matrix<double> P(Ps.rowCount(), Ps.columnCount());
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            P(i, j) = Ps(i, j) / scaled.t[static_cast<std::size_t>(i)] /
-                      scaled.t[static_cast<std::size_t>(j)];
+            P(i, j) = Ps(i, j) / t[static_cast<std::size_t>(i)] / t[static_cast<std::size_t>(j)];
         }
     }
     return P;
 }
 
-Matrix<double> scaledSolution(ScaledProblem const& scaled, Matrix<double> const& P)
+Matrix<double> scaledSolution(std::vector<double> const& t, Matrix<double> const& P)
 {
     int const n = static_cast<int>(P.rowCount());
     Matrix<double> Ps(P.rowCount(), P.columnCount());
     for (int i = 0; i < n; ++i) {
         for (int j = 0; j < n; ++j) {
-            Ps(i, j) = P(i, j) * scaled.t[static_cast<std::size_t>(i)] *
-                       scaled.t[static_cast<std::size_t>(j)];
+            Ps(i, j) = P(i, j) * t[static_cast<std::size_t>(i)] * t[static_cast<std::size_t>(j)];
         }
     }
     return Ps;
+}
+
+Matrix<double> unscaledSolution(ScaledProblem const& scaled, Matrix<double> const& Ps)
+{
+    return unscaledSolution(scaled.t, Ps);
+}
+
+Matrix<double> scaledSolution(ScaledProblem const& scaled, Matrix<double> const& P)
+{
+    return scaledSolution(scaled.t, P);
 }
 
 Matrix<double> gainOf(RegulatorProblem const& problem, Matrix<double> const& P)

@@ -83,6 +83,15 @@ ScaledProblem scaledBy(RegulatorProblem const& problem, std::vector<double> t);
 // P = T^-1 P~ T^-1, and P~ = T P T.
 Matrix<double> unscaledSolution(ScaledProblem const& scaled, Matrix<double> const& Ps);
 Matrix<double> scaledSolution(ScaledProblem const& scaled, Matrix<double> const& P);
+// The same for T's diagonal t; the discrete design's units are the same kind.
+Matrix<double> unscaledSolution(std::vector<double> const& t, Matrix<double> const& Ps);
+Matrix<double> scaledSolution(std::vector<double> const& t, Matrix<double> const& P);
+
+// The diagonals of the two scalings above, for the Hamiltonian H (2n x 2n) of a
+// problem, and for a solution P: T = sqrt(D1 D2^-1) from the scaling D = diag(D1, D2)
+// that balances H; T(i, i) = P(i, i)^(-1/2), each to a power of two.
+std::vector<double> symplecticUnits(Matrix<double> const& H);
+std::vector<double> solutionUnits(Matrix<double> const& P);
 
 // F = R^-1 (B^T P + N^T), by the Cholesky factor.
 Matrix<double> gainOf(RegulatorProblem const& problem, Matrix<double> const& P);

@@ -6,6 +6,7 @@
 #include "design/schur_riccati.hpp"
 #include "matrix/balance.hpp"
 #include "matrix/eigen_decomposition.hpp"
+#include "matrix/equilibration.hpp"
 #include "matrix/qr_decomposition.hpp"
 
 namespace lqr {
@@ -14,9 +15,10 @@ namespace {
 
 // [A - lambda I, B] in real form: for lambda = a + b i the 2n x 2(n + m)
 // matrix [[A - a I, b I, B, 0], [-b I, A - a I, 0, B]], whose rank is twice
-// that of the complex matrix; for a real lambda just [A - a I, B].
+// that of the complex matrix; for a real lambda just [A - a I, B]. A diagonal
+// entry A(i, i) - a within accuracy of zero is zero.
 Matrix<double> pbhMatrix(Matrix<double> const& A, Matrix<double> const& B,
-                         Complex<double> const& lambda)
+                         Complex<double> const& lambda, double const accuracy)
 {
     int const n = static_cast<int>(A.rowCount());
     int const m = static_cast<int>(B.columnCount());
@@ -28,7 +30,8 @@ Matrix<double> pbhMatrix(Matrix<double> const& A, Matrix<double> const& B,
         int const column = block * n;
         for (int i = 0; i < n; ++i) {
             for (int j = 0; j < n; ++j) {
-                M(row + i, column + j) = A(i, j) - (i == j ? lambda.re : 0.0);
+                double const entry = A(i, j) - (i == j ? lambda.re : 0.0);
+                M(row + i, column + j) = i == j && std::fabs(entry) <= accuracy ? 0.0 : entry;
             }
             for (int j = 0; j < m; ++j) {
                 M(row + i, copies * n + block * m + j) = B(i, j);
@@ -64,8 +67,8 @@ std::optional<Complex<double>> firstUnreachedMode(Matrix<double> const& A, Matri
         if (!counts(lambda, margin) || lambda.im < 0.0) {
             continue;  // not of interest, or the conjugate of a pair tested already
         }
-        Matrix<double> const M = pbhMatrix(A, B, lambda);
-        if (numericalRank(M, rankTolerance) < M.rowCount()) {
+        Matrix<double> const M = pbhMatrix(A, B, lambda, margin);
+        if (rankInAnyUnits(M) < M.rowCount()) {
             return lambda;
         }
     }
@@ -73,6 +76,13 @@ std::optional<Complex<double>> firstUnreachedMode(Matrix<double> const& A, Matri
 }
 
 }  // namespace
+
+std::uint32_t rankInAnyUnits(Matrix<double> const& A)
+{
+    Matrix<double> M = A.copy();
+    equilibrate(M);
+    return numericalRank(M, rankTolerance);
+}
 
 std::optional<Complex<double>> uncontrollableUnstableMode(Matrix<double> const& A,
                                                           Matrix<double> const& B)

@@ -8,125 +8,21 @@
 #include <vector>
 
 #include "design/stabilisability.hpp"
+#include "design/steady_state.hpp"
 #include "design/weight_checks.hpp"
 #include "matrix/lu_decomposition.hpp"
-#include "matrix/qr_decomposition.hpp"
 
 namespace lqr {
 
 namespace {
 
-std::string shapeOf(Matrix<double> const& M)
-{
-    return std::to_string(M.rowCount()) + " x " + std::to_string(M.columnCount());
-}
-
-std::string counted(std::uint32_t const count, char const* singular, char const* plural)
-{
-    return std::to_string(count) + " " + (count == 1 ? singular : plural);
-}
+using namespace tracking_detail;
 
 std::string figure(double const value)
 {
     std::ostringstream os;
     os << value;
     return os.str();
-}
-
-// M(i, j) for unsigned indices.
-double& entry(Matrix<double> const& M, std::uint32_t const i, std::uint32_t const j)
-{
-    return M(static_cast<int>(i), static_cast<int>(j));
-}
-
-// D as a p x m matrix: a 0 x 0 D is the zero feedthrough.
-Matrix<double> feedthrough(Matrix<double> const& D, std::uint32_t const p, std::uint32_t const m)
-{
-    return D.rowCount() == 0 && D.columnCount() == 0 ? Matrix<double>(p, m) : D;
-}
-
-// A n x n, B n x m, C p x n, D p x m or 0 x 0; n, m >= 1.
-void checkPlantShapes(char const* function, Matrix<double> const& A, Matrix<double> const& B,
-                      Matrix<double> const& C, Matrix<double> const& D)
-{
-    std::uint32_t const n = A.rowCount();
-    std::uint32_t const m = B.columnCount();
-    std::uint32_t const p = C.rowCount();
-    bool const noD = D.rowCount() == 0 && D.columnCount() == 0;
-    bool const fits = n >= 1 && m >= 1 && A.columnCount() == n && B.rowCount() == n &&
-                      C.columnCount() == n && (noD || (D.rowCount() == p && D.columnCount() == m));
-    if (!fits) {
-        throw MatrixException(std::string(function) + ": the shapes do not fit: A " + shapeOf(A) +
-                              ", B " + shapeOf(B) + ", C " + shapeOf(C) + ", D " + shapeOf(D));
-    }
-}
-
-// Copies M into T with its top left element at (row, column).
-void place(Matrix<double>& T, Matrix<double> const& M, std::uint32_t const row,
-           std::uint32_t const column)
-{
-    for (std::uint32_t i = 0; i < M.rowCount(); ++i) {
-        for (std::uint32_t j = 0; j < M.columnCount(); ++j) {
-            entry(T, row + i, column + j) = entry(M, i, j);
-        }
-    }
-}
-
-// The rows of C and D that rows selects (all when rows is empty) under
-// [A - shift I, B]: the matrix whose row rank decides whether those outputs
-// can be moved at steady state.
-Matrix<double> steadyStateMatrix(Matrix<double> const& A, Matrix<double> const& B,
-                                 Matrix<double> const& C, Matrix<double> const& D,
-                                 double const shift, std::optional<std::uint32_t> const row)
-{
-    std::uint32_t const n = A.rowCount();
-    std::uint32_t const m = B.columnCount();
-    std::uint32_t const outputs = row ? 1 : C.rowCount();
-    Matrix<double> M(n + outputs, n + m);
-    place(M, A, 0, 0);
-    for (std::uint32_t i = 0; i < n; ++i) {
-        entry(M, i, i) -= shift;
-    }
-    place(M, B, 0, n);
-    for (std::uint32_t k = 0; k < outputs; ++k) {
-        std::uint32_t const source = row ? *row : k;
-        for (std::uint32_t j = 0; j < n; ++j) {
-            entry(M, n + k, j) = entry(C, source, j);
-        }
-        for (std::uint32_t j = 0; j < m; ++j) {
-            entry(M, n + k, n + j) = entry(D, source, j);
-        }
-    }
-    return M;
-}
-
-bool fullRowRank(Matrix<double> const& M)
-{
-    return numericalRank(M, rankTolerance) == M.rowCount();
-}
-
-// The transmission zero at s = 0 (z = 1) in words, with the output that the
-// inputs cannot move at steady state when one alone is the cause, and what it
-// means for integral action or for a reference gain.
-std::string steadyStateZero(Matrix<double> const& A, Matrix<double> const& B,
-                            Matrix<double> const& C, Matrix<double> const& D, bool const discrete,
-                            bool const integral, std::vector<std::string> const& outputNames)
-{
-    double const shift = discrete ? 1.0 : 0.0;
-    std::string const why = std::string("the plant has a transmission zero at ") +
-                            (discrete ? "z = 1" : "s = 0") + ": the inputs cannot move ";
-    for (std::uint32_t k = 0; k < C.rowCount(); ++k) {
-        if (!fullRowRank(steadyStateMatrix(A, B, C, D, shift, k))) {
-            std::string const output =
-                k < outputNames.size() ? "\"" + outputNames[k] + "\"" : std::to_string(k + 1);
-            return why + "output " + output + " at steady state" +
-                   (integral ? ", so its integrator cannot come to rest"
-                             : "; no reference gain can hold it at its reference");
-        }
-    }
-    return why + "the outputs independently at steady state" +
-           (integral ? ", so the integrators cannot all come to rest"
-                     : "; no reference gain can hold them at their references");
 }
 
 ReferenceGain referenceGainOf(Matrix<double> const& A, Matrix<double> const& B,
@@ -177,8 +73,15 @@ ReferenceGain referenceGainOf(Matrix<double> const& A, Matrix<double> const& B,
     outputMap += negated(D * F);
     Matrix<double> G = outputMap * state;
     G += D;
+    // The terms G is summed from: |D| + |C - D F| |x|.
+    Matrix<double> terms = magnitudesOf(outputMap) * magnitudesOf(state);
+    terms += magnitudesOf(D);
 
-    if (!fullRowRank(G)) {
+    // G is singular exactly when [A B; C D] (discrete: [A - I, B; C, D]) is,
+    // det G = det [A B; C D] / det(A - B F): the plant's own data decide
+    // first, then G against its terms.
+    if (!fullRowRank(steadyStateMatrix(A, B, C, D, discrete ? 1.0 : 0.0, std::nullopt)) ||
+        !fullRowRankAgainst(G, terms)) {
         throw DesignError(
             "the closed loop's steady-state gain from the reference to the outputs "
             "is singular: " +
@@ -258,6 +161,19 @@ std::pair<Matrix<double>, Matrix<double>> splitGain(Matrix<double> const& Kz, st
     return {std::move(Kx), std::move(Ki)};
 }
 
+// The integral design's failure with its reason: where integralActionObstacle
+// finds one (looked for only now that the design failed), that one.
+[[noreturn]] void integralDesignFailed(DesignError const& failure, Matrix<double> const& A,
+                                       Matrix<double> const& B, Matrix<double> const& C,
+                                       Matrix<double> const& D, bool const discrete,
+                                       std::vector<std::string> const& outputNames)
+{
+    if (auto const obstacle = integralActionObstacle(A, B, C, D, discrete, outputNames)) {
+        throw DesignError("integral action cannot be stabilised: " + *obstacle);
+    }
+    throw failure;
+}
+
 }  // namespace
 
 ReferenceGain referenceGain(Matrix<double> const& A, Matrix<double> const& B,
@@ -314,17 +230,8 @@ std::optional<std::string> integralActionObstacle(Matrix<double> const& A, Matri
                                                   std::vector<std::string> const& outputNames)
 {
     checkPlantShapes("integralActionObstacle", A, B, C, Dgiven);
-    std::uint32_t const m = B.columnCount();
-    std::uint32_t const p = C.rowCount();
-    if (p == 0) {
-        return "integral action needs outputs to integrate, and the plant has none";
-    }
-    if (p > m) {
-        return "integral action on " + counted(p, "output", "outputs") +
-               " needs at least as many inputs, and the plant has " +
-               counted(m, "input", "inputs") +
-               ": the inputs cannot hold more outputs than inputs at independent references, "
-               "so the integrators cannot all come to rest";
+    if (C.rowCount() == 0 || C.rowCount() > B.columnCount()) {
+        return steadyStateObstacle(A, B, C, Dgiven, discrete, outputNames);
     }
     // The test of the plant's own modes is that of continuous time (right
     // half plane); a discrete plant's unreached modes outside the unit
@@ -335,11 +242,7 @@ std::optional<std::string> integralActionObstacle(Matrix<double> const& A, Matri
                    " of A is not reached by the input";
         }
     }
-    Matrix<double> const D = feedthrough(Dgiven, p, m);
-    if (!fullRowRank(steadyStateMatrix(A, B, C, D, discrete ? 1.0 : 0.0, std::nullopt))) {
-        return steadyStateZero(A, B, C, D, discrete, true, outputNames);
-    }
-    return std::nullopt;
+    return steadyStateObstacle(A, B, C, Dgiven, discrete, outputNames);
 }
 
 void checkIntegralActionProblem(Matrix<double> const& A, Matrix<double> const& B,
@@ -370,10 +273,16 @@ void checkIntegralActionProblem(Matrix<double> const& A, Matrix<double> const& B
                               "eigenvalue is " +
                               figure(semiDefinite.smallestEigenvalue));
     }
-    if (auto const obstacle = integralActionObstacle(A, B, C, D, discrete, outputNames)) {
-        throw DesignError("integral action cannot be stabilised: " + *obstacle);
+    // The plant's own stabilisability (a QR per unstable mode) is tested only
+    // where something fails: here, or in the design (integralDesignFailed), so
+    // that its reason comes first as ever.
+    bool const singularQi = !checkPositiveDefinite(Qi).passes();
+    if (singularQi || steadyStateObstacle(A, B, C, D, discrete, outputNames)) {
+        if (auto const obstacle = integralActionObstacle(A, B, C, D, discrete, outputNames)) {
+            throw DesignError("integral action cannot be stabilised: " + *obstacle);
+        }
     }
-    if (!checkPositiveDefinite(Qi).passes()) {
+    if (singularQi) {
         throw DesignError(
             std::string("no stabilising solution: Qi is singular, so the cost does not weigh an "
                         "integrator, a mode at ") +
@@ -400,8 +309,14 @@ IntegralActionDesign designIntegralAction(Matrix<double> const& A, Matrix<double
     checkIntegralActionProblem(A, B, C, D, Q, R, Qi, false, outputNames);
     checkCrossWeightShape("designIntegralAction", N, A.rowCount(), B.columnCount());
     IntegralAugmentation const z = integralAugmentation(A, B, C, D);
-    RegulatorDesign augmented =
-        designRegulator(z.A, z.B, integralWeight(Q, Qi), R, augmentedCrossWeight(N, C.rowCount()));
+    std::optional<RegulatorDesign> designed;
+    try {
+        designed = designRegulator(z.A, z.B, integralWeight(Q, Qi), R,
+                                   augmentedCrossWeight(N, C.rowCount()));
+    } catch (DesignError const& e) {
+        integralDesignFailed(e, A, B, C, D, false, outputNames);
+    }
+    RegulatorDesign augmented = std::move(*designed);
     auto [Kx, Ki] = splitGain(augmented.F, A.rowCount(), C.rowCount());
     return {std::move(augmented), std::move(Kx), std::move(Ki)};
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "design/pole_accuracy.hpp"
 #include "design/schur_riccati.hpp"
 #include "matrix/balance.hpp"
 #include "matrix/eigen_decomposition.hpp"
@@ -50,11 +51,22 @@ DesignVerification verifyDesign(RegulatorProblem const& problem, Matrix<double> 
     double const margin = imaginaryAxisMargin(n, frobeniusNorm(balanced));
     Matrix<Complex<double>> poles(n, 1);
     double abscissa = -HUGE_VAL;
+    double stabilityMargin = margin;
     if (n > 0) {
         std::vector<Complex<double>> const values = eigenvaluesOf(closedLoop);
+        std::vector<double> realParts(n);
         for (unsigned k = 0; k < n; ++k) {
             poles(static_cast<int>(k), 0) = values[k];
             abscissa = std::max(abscissa, values[k].re);
+            realParts[k] = values[k].re;
+        }
+        if (!(abscissa < -margin)) {
+            // Too close to the axis for the normwise margin: each pole by its own
+            // accuracy (design/pole_accuracy.hpp).
+            stabilityMargin = marginOfEachPole(
+                realParts, margin,
+                componentwisePoleAccuracy(closedLoop, closedLoopTermSizes(problem.A, problem.B, F),
+                                          values));
         }
     }
     return {residual.relative(),
@@ -62,7 +74,7 @@ DesignVerification verifyDesign(RegulatorProblem const& problem, Matrix<double> 
             symmetry,
             symmetryLimit(n),
             abscissa,
-            margin,
+            stabilityMargin,
             poles};
 }
 
@@ -91,6 +103,14 @@ double relativeErrorEstimate(RegulatorProblem const& problem, Matrix<double> con
     double const terms = riccatiResidualOf(problem, P, F).terms;
     double const absolute = frobeniusNorm(X) * terms * relativeResidual;
     return normP > 0.0 ? absolute / normP : absolute;
+}
+
+double relativeErrorEstimate(ScaledProblem const& scaled, Matrix<double> const& P)
+{
+    Matrix<double> const Ps = scaledSolution(scaled, P);
+    Matrix<double> const Fs = gainOf(scaled.problem, Ps);
+    return relativeErrorEstimate(scaled.problem, Ps, Fs,
+                                 riccatiResidualOf(scaled.problem, Ps, Fs).relative());
 }
 
 }  // namespace lqr

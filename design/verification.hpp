@@ -77,4 +77,10 @@ DesignVerification verifyDesign(Matrix<double> const& A, Matrix<double> const& B
 double relativeErrorEstimate(RegulatorProblem const& problem, Matrix<double> const& P,
                              Matrix<double> const& F, double relativeResidual);
 
+// The estimate of a solution P of the problem measured in the units of scaled, the problem
+// in units of like size (scaledByStates, design/riccati_problem.hpp): with P~ = T P T and
+// its gain F~ = F T exact scalings, the estimate has the condition of the problem in those
+// units, not of the units the data came in. The designs' estimate.
+double relativeErrorEstimate(ScaledProblem const& scaled, Matrix<double> const& P);
+
 }  // namespace lqr

@@ -15,7 +15,9 @@
 
 #include "design/design_error.hpp"
 #include "design/discrete_regulator.hpp"
+#include "design/regulator.hpp"
 #include "design/stabilisability.hpp"
+#include "matrix/discretisation.hpp"
 #include "matrix/lu_decomposition.hpp"
 #include "matrix/matrix.hpp"
 #include "support/matrix_differences.hpp"
@@ -112,6 +114,59 @@ TEST_P(ScalarDesign, IsTheStabilisingRoot)
     EXPECT_NEAR(d.P(0, 0), p, 1e-13 * p);
     double const f = (c.b * p * c.a + c.n) / (c.r + c.b * c.b * p);
     EXPECT_NEAR(d.F(0, 0), f, 1e-13 * std::fabs(f));
+    // Well conditioned: an estimate of a few units of rounding, no accuracy note.
+    EXPECT_LE(std::fabs(d.P(0, 0) - p), d.verification.relativeErrorEstimate * p);
+    EXPECT_LT(d.verification.relativeErrorEstimate, 1e-13);
+    EXPECT_EQ(lqr::accuracyNote(d), "");
+}
+
+// x[k+1] = x[k] + u[k] with the state weight q and R = 1: p = (q + sqrt(q^2 + 4 q)) / 2
+// (no cancellation), the closed-loop pole 1 / (1 + p) within sqrt(q) of the unit circle,
+// and the equation's condition about 1 / sqrt(q): the estimate must bound the error, and
+// the note speak where fewer than six digits are left.
+TEST(ErrorEstimate, BoundsTheErrorOfAnIllConditionedDesign)
+{
+    for (double const q : {1e-8, 1e-12, 1e-16, 1e-20, 1e-24}) {
+        DiscreteRegulatorDesign const d =
+            designDiscreteRegulator(scalar(1.0), scalar(1.0), scalar(q), scalar(1.0));
+        double const p = (q + std::sqrt(q * q + 4.0 * q)) / 2.0;
+        double const estimate = d.verification.relativeErrorEstimate;
+        EXPECT_LE(std::fabs(d.P(0, 0) - p) / p, estimate) << q;
+        // Not pessimistic beyond the condition: about eps / sqrt(q).
+        EXPECT_LT(estimate, 1e-14 / std::sqrt(q)) << q;
+        std::string const note = lqr::accuracyNote(d);
+        if (estimate > lqr::accuracyWarningLevel) {
+            EXPECT_EQ(note.rfind("P may have only about ", 0), 0u) << note;
+        } else {
+            EXPECT_EQ(note, "") << q;
+        }
+    }
+}
+
+// A plant with one fast unstable mode, A = diag(a, 0.5), B = [1; 1], Q = I, R = 1:
+// P's blocks have the sizes a^2, a and 1 (for a = 1e10, P(0, 0) = 2.13e20 and
+// P(1, 1) = 1.28). The design passes with an estimate that says so; the same P with an
+// error of 0.1 in its smallest block, 5e-22 of its norm, must not pass: in the
+// solution's units the figure sees the small block as it sees the large one (the
+// closed-loop form's norms, ||A - B F||^2 ||P|| = 4e40, would let it through).
+TEST(Verification, AWrongSmallBlockDoesNotPass)
+{
+    for (double const a : {5e7, 1e10}) {
+        Matrix<double> const A = matrixOf<double>(2, 2, {a, 0, 0, 0.5});
+        Matrix<double> const B = matrixOf<double>(2, 1, {1, 1});
+        DiscreteRegulatorDesign const d =
+            designDiscreteRegulator(A, B, identityMatrix(2), scalar(1.0));
+        expectConsistentAndVerified(A, B, identityMatrix(2), scalar(1.0), Matrix<double>(0, 0), d);
+        EXPECT_LT(d.verification.relativeErrorEstimate, 1e-10) << a;
+        lqr::DiscreteRiccatiProblem const p =
+            lqr::discreteRiccatiProblem(A, B, identityMatrix(2), scalar(1.0), Matrix<double>(0, 0));
+        Matrix<double> wrong = d.P.copy();
+        wrong(1, 1) += 0.1;
+        lqr::DiscreteDesignVerification const v =
+            lqr::verifyDiscreteDesign(p, wrong, lqr::discreteGain(p, wrong));
+        EXPECT_FALSE(v.residualPasses()) << a << ": " << v.relativeResidual;
+        EXPECT_GT(v.relativeResidual, 1e-3) << a;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -203,10 +258,12 @@ TEST(Verification, AWrongPOrFDoesNotPass)
     EXPECT_FALSE(unstable.stable());
 }
 
-TEST(Verification, AGainOffByOnePartInAMillionDoesNotPass)
+TEST(Verification, AGainOffByOnePartInABillionDoesNotPass)
 {
-    // The published example's P with its gain scaled by 1 + 1e-6: the closed-loop residual
-    // grows by the square of the error only and passes, the gain residual does not.
+    // The published example's P with its gain scaled by 1 + 1e-9: the closed-loop residual
+    // grows by the square of the error only (about 1e-18 of its terms) and passes, the
+    // gain residual does not. At 1 + 1e-6 the square, 1e-12 of the terms entry by entry,
+    // is above the residual's limit too.
     Matrix<double> const A = matrixOf<double>(2, 2, {9, 0.2, 0, 8});
     Matrix<double> const B = matrixOf<double>(2, 1, {0, 1});
     Matrix<double> const Q = matrixOf<double>(2, 2, {2, 1, 1, 2});
@@ -214,11 +271,12 @@ TEST(Verification, AGainOffByOnePartInAMillionDoesNotPass)
         lqr::discreteRiccatiProblem(A, B, Q, scalar(1.0), Matrix<double>(0, 0));
     DiscreteRegulatorDesign const d = designDiscreteRegulator(A, B, Q, scalar(1.0));
     lqr::DiscreteDesignVerification const off =
-        lqr::verifyDiscreteDesign(p, d.P, lqr::scaled(d.F, 1.0 + 1e-6));
+        lqr::verifyDiscreteDesign(p, d.P, lqr::scaled(d.F, 1.0 + 1e-9));
     EXPECT_TRUE(off.residualPasses()) << off.relativeResidual;
     EXPECT_FALSE(off.gainPasses());
     EXPECT_EQ(lqr::verificationFailure(off).rfind("F is not the gain of P", 0), 0u)
         << lqr::verificationFailure(off);
+    EXPECT_FALSE(lqr::verifyDiscreteDesign(p, d.P, lqr::scaled(d.F, 1.0 + 1e-6)).residualPasses());
 }
 
 TEST(Verification, APoleOnTheUnitCircleIsNotStable)
@@ -255,6 +313,31 @@ TEST_P(NoStabilisingSolution, NamesTheReason)
     FailureCase const& c = GetParam();
     EXPECT_EQ(thrownText<DesignError>([&] { designDiscreteRegulator(c.A, c.B, c.Q, scalar(1.0)); }),
               c.message);
+}
+
+// A continuous plant with a fast unstable mode, diag(20, -1), sampled at 1.8 s: the gain
+// cancels e^36 = 4.3e15 through B F of the same size, so that the rounding of A - B F
+// alone, about 0.5 in its corner, moves the poles more than their distance from the
+// circle: no double-precision gain can be told to stabilise the loop, and the design is
+// refused with that reason, not reported with poles that are 0.1 off. Hewer's iteration
+// gives its own reason, not the doubling algorithm's.
+TEST(DiscreteDesign, RefusesALoopThatDoublePrecisionCannotClose)
+{
+    lqr::ZeroOrderHold const zoh = lqr::zeroOrderHold(matrixOf<double>(2, 2, {20, 0, 0, -1}),
+                                                      matrixOf<double>(2, 1, {1, 1}), 1.8);
+    std::string const why = thrownText<DesignError>(
+        [&] { designDiscreteRegulator(zoh.Ad, zoh.Bd, identityMatrix(2), scalar(1.0)); });
+    std::string const doubling = "no verified design: the doubling algorithm: ";
+    ASSERT_EQ(why.rfind(doubling, 0), 0u) << why;
+    std::size_t const hewer = why.find("; Hewer's iteration: ");
+    ASSERT_NE(hewer, std::string::npos) << why;
+    EXPECT_EQ(why.substr(doubling.size(), hewer - doubling.size())
+                  .rfind("the poles of the closed loop A - B F cannot be told inside the unit "
+                         "circle: A - B F is formed from terms up to 8.6",
+                         0),
+              0u)
+        << why;
+    EXPECT_EQ(why.find("cannot be told", hewer), std::string::npos) << why;
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -475,6 +475,39 @@ TEST(Estimator, ModeOnTheAxisThatNoNoiseExcitesIsRefused)
         << discrete;
 }
 
+// The double integrator measuring its position, G = I, Qn = I and a measurement noise
+// Rn = r down to 1e-30: by duality the cheap-control double integrator, with
+// P = [[sqrt(r (1 + 2 sqrt r)), sqrt r], [sqrt r, sqrt(1 + 2 sqrt r)]] and L = P C_m^T / r
+// of 1e15. The estimator is designed to those digits; where double precision cannot
+// reach the solution (r = 1e-32 and less), the refusal says what was found (the dual
+// design's figures), not that a mode lies on the imaginary axis (the old test named one
+// at 1e15: any eigenvalue within the margin of a Hamiltonian of norm 1e30).
+TEST(Estimator, TinyMeasurementNoiseIsDesignedOrRefusedWithWhatWasFound)
+{
+    Matrix<double> const A = square(2, {0, 1, 0, 0});
+    Matrix<double> const Cm = matrixOf<double>(1, 2, {1, 0});
+    for (double const r : {1e-20, 1e-24, 1e-28, 1e-30}) {
+        NoiseModel const noise{identityMatrix(2), identityMatrix(2), square(1, {r})};
+        EstimatorDesign const d = designEstimator(A, Cm, noise);
+        double const s = std::sqrt(r);
+        double const p00 = std::sqrt(r * (1 + 2 * s));
+        double const p11 = std::sqrt(1 + 2 * s);
+        EXPECT_TRUE(lqr::test::valuesNear(elementsOf(d.P), {p00, s, s, p11}, 1e-14, 0.0)) << r;
+        EXPECT_TRUE(lqr::test::valuesNear(elementsOf(d.L), {p00 / r, s / r}, 1e-14, 0.0)) << r;
+        EXPECT_TRUE(d.verification.passes()) << lqr::estimatorVerificationFailure(d.verification);
+    }
+    for (double const r : {1e-32, 1e-34}) {
+        NoiseModel const noise{identityMatrix(2), identityMatrix(2), square(1, {r})};
+        std::string const text = thrownText<DesignError>([&] { designEstimator(A, Cm, noise); });
+        EXPECT_EQ(text.rfind("no verified estimator: the dual regulator design: the problem could "
+                             "not be solved to the accuracy the data allow: ",
+                             0),
+                  0u)
+            << text;
+        EXPECT_EQ(text.find("imaginary axis, 1e"), std::string::npos) << text;
+    }
+}
+
 // The loop of the law u = -F xh (or -Kx xh - Ki xi) on the estimate of the
 // gain L, as the pipeline closes it (system/closed_loop.hpp): plant (A, B,
 // C, D), T its sample time.

@@ -6,6 +6,7 @@
 // without it; the method names; the texts of verificationFailure and
 // accuracyNote; the DesignError texts of the problems without a stabilising
 // solution and the MatrixException of an input weight that is not definite.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <limits>
@@ -48,6 +49,7 @@ using lqr::test::matrixOf;
 using lqr::test::PrintTo;
 using lqr::test::scalar;
 using lqr::test::thrownText;
+using lqr::test::valuesNear;
 
 double const epsilon = std::numeric_limits<double>::epsilon();
 
@@ -404,6 +406,41 @@ TEST(NoVerifiedDesign, SolvableBeyondDoublePrecisionSaysSo)
         EXPECT_EQ(text.rfind("the problem could not be solved to the accuracy the data allow: ", 0),
                   0u)
             << c.name << ": " << text;
+    }
+}
+
+// The integrator x1' = x2 beside a fast mode x2' = -a x2 + u, Q = I, R = 1: controllable
+// for every a, with P = [[a + p3, 1], [1, p3]], p3 = sqrt(a^2 + 3) - a = 3 / (a +
+// sqrt(a^2 + 3)), F = (1, p3), and the closed-loop poles near -1/a and -a. The slow pole
+// lies far inside the normwise margin of the axis (about eps a), but every entry of the
+// loop is known to its last digits and so is the pole: the design passes on each pole's
+// own accuracy up to a = 1e10. From a = 1e20 on the eigen solver gives the slow pole as 0
+// (it is not resolved beside -a in double precision), and the design is refused as beyond
+// double precision, not as not stabilisable.
+TEST(FastModeBesideAnIntegrator, IsDesignedWhereItsSlowPoleCanBeResolved)
+{
+    for (double const a : {1e8, 1e10}) {
+        Matrix<double> const A = matrixOf<double>(2, 2, {0, 1, 0, -a});
+        Matrix<double> const B = matrixOf<double>(2, 1, {0, 1});
+        RegulatorDesign const d = designRegulator(A, B, identityMatrix(2), scalar(1));
+        expectVerified(A, B, identityMatrix(2), scalar(1), d);
+        double const p3 = 3.0 / (a + std::sqrt(a * a + 3.0));
+        EXPECT_TRUE(valuesNear(elementsOf(d.P), {a + p3, 1, 1, p3}, 1e-14, 0.0)) << a;
+        EXPECT_TRUE(valuesNear(elementsOf(d.F), {1, p3}, 1e-14, 0.0)) << a;
+        double slow = -HUGE_VAL;
+        for (int k = 0; k < 2; ++k) {
+            slow = std::max(slow, d.verification.closedLoopPoles(k, 0).re);
+        }
+        EXPECT_NEAR(slow, -1.0 / a, 1e-12 / a) << a;
+    }
+    for (double const a : {1e20, 1e100}) {
+        std::string const text = thrownText<DesignError>([&] {
+            designRegulator(matrixOf<double>(2, 2, {0, 1, 0, -a}), matrixOf<double>(2, 1, {0, 1}),
+                            identityMatrix(2), scalar(1));
+        });
+        EXPECT_EQ(text.rfind("the problem could not be solved to the accuracy the data allow: ", 0),
+                  0u)
+            << a << ": " << text;
     }
 }
 

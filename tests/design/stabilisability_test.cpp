@@ -102,11 +102,35 @@ INSTANTIATE_TEST_SUITE_P(
         // it, -1e-13 does not.
         ModeCase{"withinTheAxisMargin", 2, 1, {-1e-15, 0, 0, -1}, {0, 1}, C{-1e-15}},
         ModeCase{"beyondTheAxisMargin", 2, 1, {-1e-13, 0, 0, -1}, {0, 1}, std::nullopt},
-        // [A - 2 I, B] has the pivoted R diagonal (3, b0): b0 / 3 against
-        // the rank tolerance 1e-10.
-        ModeCase{"belowTheRankTolerance", 2, 1, {2, 0, 0, -1}, {1e-12, 1}, C{2}},
-        ModeCase{"aboveTheRankTolerance", 2, 1, {2, 0, 0, -1}, {1e-9, 1}, std::nullopt}),
+        // A = V diag(2, -1) V' for the rotation V by 45 degrees, B = [d - 1; d + 1]: the
+        // mode 2 (left eigenvector [1, 1]) is reached by w'B = 2 d against terms of size
+        // 2, in any units of the states. [A - 2 I, B] has the pivoted R diagonal
+        // (2.1, 1.4 d): d against the rank tolerance 1e-10.
+        ModeCase{
+            "belowTheRankTolerance", 2, 1, {0.5, 1.5, 1.5, 0.5}, {-1 + 1e-12, 1 + 1e-12}, C{2}},
+        ModeCase{"aboveTheRankTolerance",
+                 2,
+                 1,
+                 {0.5, 1.5, 1.5, 0.5},
+                 {-1 + 1e-9, 1 + 1e-9},
+                 std::nullopt},
+        // The mode 2 is reached through b0 = 1e-12 alone, nothing cancels: in the units
+        // x~0 = 1e-12 x0 it is reached through 1, and a decision cannot depend on units.
+        ModeCase{"reachedThroughASmallEntry", 2, 1, {2, 0, 0, -1}, {1e-12, 1}, std::nullopt}),
     caseName);
+
+// The integrator x1' = x2 beside a fast mode x2' = -a x2 + u: the mode 0 is reached
+// through the coupling 1 against the fast mode's a (the left null vector of A is
+// [1, 1/a]), for every a up to the largest double: in the units x2 = a x~2 the plant is
+// [[0, a], [0, -a]] with B = [0; 1/a], whose coupling has the fast mode's size.
+TEST(UncontrollableMode, AnIntegratorBesideAFastModeIsReached)
+{
+    for (double const a : {1e8, 1e10, 1e30, 1e100, 1e200, 1e308}) {
+        EXPECT_FALSE(uncontrollableUnstableMode(matrixOf<double>(2, 2, {0, 1, 0, -a}),
+                                                matrixOf<double>(2, 1, {0, 1})))
+            << a;
+    }
+}
 
 TEST(UncontrollableMode, BuiltInAircraftIsStabilisable)
 {

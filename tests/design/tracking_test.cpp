@@ -364,6 +364,45 @@ INSTANTIATE_TEST_SUITE_P(
                                "state"}),
     caseName);
 
+// G(s) = c1 / (s + 1) + c2 / (s + 2) of A = diag(-1, -2), B = [1; 1], C = [c1, c2]
+// with c2 = -2 c1 vanishes at s = 0: G(s) = -c1 s / ((s + 1) (s + 2)). The closed
+// loop's steady-state gain G is then 0, computed as a few units of rounding (1e-16)
+// that, judged against itself alone, gave N-bar = 9e15; against the size of its terms,
+// and on the plant's own [A B; C 0], it is the transmission zero it is. For the decimal
+// c1 of 0.1, 0.7 and 1.1 the doubles keep c2 = -2 c1 exactly. The same in discrete time
+// with A = diag(0.5, 0.25), C = [1, -1.5]: G(z) = 1 / (z - 0.5) - 1.5 / (z - 0.25),
+// zero at z = 1.
+TEST(ReferenceGain, RefusesATransmissionZeroAtSteadyStateComputedAsRounding)
+{
+    Matrix<double> const A = matrixOf<double>(2, 2, {-1, 0, 0, -2});
+    Matrix<double> const B = matrixOf<double>(2, 1, {1, 1});
+    Matrix<double> const F = lqr::designRegulator(A, B, lqr::identityMatrix(2), scalar(1.0)).F;
+    std::string const zero =
+        "the closed loop's steady-state gain from the reference to the outputs is singular: "
+        "the plant has a transmission zero at s = 0: the inputs cannot move output 1 at steady "
+        "state; no reference gain can hold it at its reference";
+    for (double const c1 : {1.0, 2.0, 0.5, 0.1, 0.7, 1.1}) {
+        Matrix<double> const C = matrixOf<double>(1, 2, {c1, -2.0 * c1});
+        EXPECT_EQ(thrownText<DesignError>([&] { lqr::referenceGain(A, B, C, none, F); }), zero)
+            << c1;
+    }
+    Matrix<double> const Ad = matrixOf<double>(2, 2, {0.5, 0, 0, 0.25});
+    Matrix<double> const Fd =
+        lqr::designDiscreteRegulator(Ad, B, lqr::identityMatrix(2), scalar(1.0)).F;
+    EXPECT_EQ(thrownText<DesignError>([&] {
+                  lqr::discreteReferenceGain(Ad, B, matrixOf<double>(1, 2, {1, -1.5}), none, Fd);
+              }),
+              "the closed loop's steady-state gain from the reference to the outputs is "
+              "singular: the plant has a transmission zero at z = 1: the inputs cannot move "
+              "output 1 at steady state; no reference gain can hold it at its reference");
+    // A zero near s = 0 that the data resolve is no zero: c2 = -2 c1 (1 - 1e-6) has
+    // G = 1e-6 of its terms and N-bar of about 1e6.
+    Matrix<double> const near = matrixOf<double>(1, 2, {1.0, -2.0 * (1.0 - 1e-6)});
+    lqr::ReferenceGain const g = lqr::referenceGain(A, B, near, none, F);
+    EXPECT_GT(std::fabs(g.Nbar(0, 0)), 1e5);
+    EXPECT_LE(g.residual, lqr::referenceGainResidualLimit);
+}
+
 // The weights of the integrators and the shapes.
 TEST(IntegralActionArguments, AreCheckedBeforeTheDesign)
 {

@@ -80,20 +80,61 @@ INSTANTIATE_TEST_SUITE_P(Cases, ScalarDiscretisation,
                                          ScalarCase{"Unstable", 0.7, -1.0, 2.0, 1.0, -0.3, 1.0},
                                          ScalarCase{"FastSampling", -1.0, 1.0, 1.0, 1.0, 0.0, 0.01},
                                          ScalarCase{"Integrator", 0.0, 2.0, 1.0, 0.5, 0.25, 0.3},
-                                         ScalarCase{"LargeInput", -0.5, 1e9, 1.0, 1e-12, 0.0, 2.0}),
+                                         ScalarCase{"LargeInput", -0.5, 1e9, 1.0, 1e-12, 0.0, 2.0},
+                                         // a T = -50 and -10^5: the closed forms do not
+                                         // cancel there, Van Loan's block exponential does
+                                         // (e^(-a T) = 10^21 in its corner).
+                                         ScalarCase{"Stiff", -1000.0, 1.0, 1.0, 1.0, 0.2, 0.05},
+                                         ScalarCase{"VeryStiff", -1e5, 2.0, 1.0, 0.5, 0.0, 1.0}),
                          caseName);
 
-// DISABLED: a fault of sampledCost, left for its fix. A stiff plant's sampled
-// cost loses its input weight: Van Loan's exponential of [-M' W; 0 M] T holds
-// e^(-A' T), which for a pole at -1e3 and T = 0.02 is e^20 and costs Rd nine
-// digits (2e-9), for a pole at -1e4 is e^200 and leaves Rd = -6.7e66 (a
-// design file with cost = "sampled" is then designed on that negative weight
-// and written as verified, P = 3.4e66 and its pole at z = -0.99999999), and
-// for a pole at -1e5 overflows ("the plant sampled at 0.02 s overflows: e^(A
-// T) is beyond the range of doubles", though e^(A T) is 0). The integrals
-// themselves are of the size of the weights: Rd = 0.02185 for the pole at
-// -1e4.
-TEST(SampledCost, DISABLED_OfAStiffPlantIsItsIntegral)
+// A slow mode beside a fast one, diag(a, s) and B = [1; 1]: the fast mode takes the
+// many doublings (or squarings) its |a| T asks for, and the slow mode's e^(s T) and
+// (e^(s T) - 1) / s must keep their digits all the same (squaring e^(s h) itself loses
+// about log10(|a| / |s|) of them: 5e-12 for |a| / s = 2 10^5).
+TEST(ZeroOrderHold, KeepsASlowModeBesideAFastOneToTheLastDigits)
+{
+    for (double const a : {-1e3, -1e5, -1e6}) {
+        for (double const T : {0.05, 1.0}) {
+            double const s = 0.5;
+            lqr::ZeroOrderHold const zoh = lqr::zeroOrderHold(matrixOf<double>(2, 2, {a, 0, 0, s}),
+                                                              matrixOf<double>(2, 1, {1, 1}), T);
+            // e^(a T) underflows from a T = -745 on; below, relative to itself.
+            EXPECT_TRUE(valuesNear(
+                {zoh.Ad(0, 0), zoh.Ad(1, 1), zoh.Bd(0, 0), zoh.Bd(1, 0)},
+                {std::exp(a * T), std::exp(s * T), std::expm1(a * T) / a, std::expm1(s * T) / s},
+                1e-14, 1e-300))
+                << a << " " << T;
+            EXPECT_EQ(zoh.Ad(0, 1), 0.0);
+            EXPECT_EQ(zoh.Ad(1, 0), 0.0);
+        }
+    }
+}
+
+// A fast Jordan block [[a, 1], [0, a]], B = [0; 1]: Ad = e^(a T) [[1, T], [0, 1]] and
+// Bd = [(e^(a T) (a T - 1) + 1) / a^2; (e^(a T) - 1) / a]. Its coupling decays with the
+// diagonal, and e^(a T) T of 1e-21 keeps its digits as the diagonal's do.
+TEST(ZeroOrderHold, KeepsADecayedCouplingToItsDigits)
+{
+    double const a = -1000.0;
+    for (double const T : {0.01, 0.05}) {
+        lqr::ZeroOrderHold const zoh = lqr::zeroOrderHold(matrixOf<double>(2, 2, {a, 1, 0, a}),
+                                                          matrixOf<double>(2, 1, {0, 1}), T);
+        double const E = std::exp(a * T);
+        EXPECT_TRUE(valuesNear(elementsOf(zoh.Ad), {E, T * E, 0, E}, 1e-13, 1e-300)) << T;
+        EXPECT_TRUE(valuesNear(elementsOf(zoh.Bd),
+                               {(E * (a * T - 1) + 1) / (a * a), std::expm1(a * T) / a}, 1e-13,
+                               1e-300))
+            << T;
+    }
+}
+
+// A stiff plant's sampled cost keeps its input weight: Van Loan's exponential
+// of [-M' W; 0 M] T held e^(-A' T), which for a pole at -1e3 and T = 0.02 is
+// e^20 and cost Rd nine digits, for a pole at -1e4 is e^200 (Rd = -6.7e66),
+// and for a pole at -1e5 overflowed; the integrals themselves are of the size
+// of the weights (Rd = 0.02185 for the pole at -1e4).
+TEST(SampledCost, OfAStiffPlantIsItsIntegral)
 {
     ScalarCase const cases[] = {
         {"pole at -1e3", -1e3, 1e3, 1.0, 0.1, 0.0, 0.02},

@@ -6,6 +6,12 @@
 //   zoh n m T         A B                    Ad Bd
 //   sampled n m T     A B Q R N              Ad Bd Qd Rd Nd
 //   dare n m          A B Q R N              method, P, F, the verification's figures
+//   design n m        A B Q R N              method, P, F, the relative residual and its
+//                                            limit, the error estimate, the spectral
+//                                            radius and its tolerance
+//   lqrd n m T        A B Q R N              the same for the design of the sampled cost
+//   dlqi n m p T      A B C Q R Qi           integral action: method, P, Kx, Ki, the
+//                                            figures of design
 //
 // and gets one line back: "ok" and the results' entries (17 significant digits), or
 // "error" and the text of the exception.
@@ -16,6 +22,7 @@
 #include <vector>
 
 #include "design/discrete_regulator.hpp"
+#include "design/tracking.hpp"
 #include "matrix/discretisation.hpp"
 #include "matrix/matrix.hpp"
 
@@ -54,6 +61,25 @@ void write(std::string& line, double const x)
     line += buffer;
 }
 
+// The method, P, and the verification's figures of a design (its gain written by the
+// caller between them).
+void writeFigures(std::string& line, lqr::DiscreteDesignVerification const& v)
+{
+    for (double const x : {v.relativeResidual, v.residualLimit, v.relativeErrorEstimate,
+                           v.spectralRadius, v.stabilityTolerance}) {
+        write(line, x);
+    }
+}
+
+void writeDesign(std::string& line, lqr::DiscreteRegulatorDesign const& d)
+{
+    line += ' ';
+    line += lqr::methodName(d.method);
+    write(line, d.P);
+    write(line, d.F);
+    writeFigures(line, d.verification);
+}
+
 }  // namespace
 
 int main()
@@ -67,7 +93,11 @@ int main()
         if (kind != "expm") {
             std::cin >> m;
         }
-        if (kind == "zoh" || kind == "sampled") {
+        unsigned p = 0;
+        if (kind == "dlqi") {
+            std::cin >> p;
+        }
+        if (kind == "zoh" || kind == "sampled" || kind == "lqrd" || kind == "dlqi") {
             std::cin >> T;
         }
         std::string line = "ok";
@@ -80,6 +110,20 @@ int main()
                 lqr::ZeroOrderHold const zoh = lqr::zeroOrderHold(A, B, T);
                 write(line, zoh.Ad);
                 write(line, zoh.Bd);
+            } else if (kind == "dlqi") {
+                Matrix<double> const B = readMatrix(n, m);
+                Matrix<double> const C = readMatrix(p, n);
+                Matrix<double> const Q = readMatrix(n, n);
+                Matrix<double> const R = readMatrix(m, m);
+                Matrix<double> const Qi = readMatrix(p, p);
+                lqr::DiscreteIntegralActionDesign const d = lqr::designDiscreteIntegralAction(
+                    A, B, C, Matrix<double>(0, 0), Q, R, Matrix<double>(0, 0), Qi, T);
+                line += ' ';
+                line += lqr::methodName(d.augmented.method);
+                write(line, d.augmented.P);
+                write(line, d.Kx);
+                write(line, d.Ki);
+                writeFigures(line, d.augmented.verification);
             } else {
                 Matrix<double> const B = readMatrix(n, m);
                 Matrix<double> const Q = readMatrix(n, n);
@@ -100,6 +144,11 @@ int main()
                     write(line, d.verification.relativeResidual);
                     write(line, d.verification.gainResidual);
                     write(line, d.verification.spectralRadius);
+                } else if (kind == "design") {
+                    writeDesign(line, lqr::designDiscreteRegulator(A, B, Q, R, N));
+                } else if (kind == "lqrd") {
+                    lqr::SampledCost const c = lqr::sampledCost(A, B, Q, R, N, T);
+                    writeDesign(line, lqr::designDiscreteRegulator(c.Ad, c.Bd, c.Q, c.R, c.N));
                 } else {
                     std::cerr << "discrete_driver: unknown problem kind " << kind << "\n";
                     return 2;

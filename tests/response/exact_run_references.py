@@ -1,6 +1,6 @@
 """The closed-loop run of design files against an independent exact simulation in scipy.
 
-Usage: exact_run_references.py PROGRAM [--known-faults]
+Usage: exact_run_references.py PROGRAM
 
 PROGRAM, the built aircraft_lqr, is given design files for every combination of
 
@@ -41,10 +41,6 @@ first extreme and the 5 % band) and the `step_info` (stepinfo's measures, levels
 placed by linear interpolation) against their definitions applied to the scipy
 response. And that the same seed gives the same bytes, another seed other values.
 The worst figures are printed. Exits with status 1 after listing the mismatches.
-
-The runs of KNOWN_FAULTS (below) are held to the figure they reach today; with
-`--known-faults` only they run, at the suite's tolerance (CTest registers that run
-disabled until the fault is fixed).
 """
 import itertools
 import json
@@ -76,17 +72,6 @@ SEED = 20270103
 # those plants are designed per step only.
 STIFF_TIMES = TIMES[:3]
 STIFF_MOTOR = 'stiff DC motor, pole at -1e6'
-# Runs that miss COLUMN_TOLERANCE through a fault of the program, with the tolerance
-# they are held to meanwhile. The integral action on the estimate of the stiff motor:
-# the matrix exponential of its loop over one step (||A h||_1 = 2e5, 16 squarings of
-# the scaled Pade approximant) has a relative error of 4.5e-12 (scipy's, which scales
-# less: 3.7e-13; mpmath at 60 digits the reference), which the slow integrator mode sums
-# to 3e-10 over the run. `--known-faults` runs these alone at COLUMN_TOLERANCE.
-KNOWN_FAULTS = {
-    (STIFF_MOTOR, 'continuous', 'integral', 'estimator'): 1e-9,
-    (STIFF_MOTOR, 'continuous', 'integral', 'estimator with noise'): 1e-9,
-}
-
 def matrix(rows):
     return np.array(rows, dtype=float)
 
@@ -556,8 +541,7 @@ def check_case(findings, program, folder, plant, time, law, state, tolerance):
         scale = np.abs(reference[:, c]).max()
         gap = np.abs(got[:, c] - reference[:, c]).max()
         relative = gap / scale if scale > 0 else gap
-        findings.figure(f'{"known fault: " if tolerance != COLUMN_TOLERANCE else ""}'
-                        f'column of {plant.name}, relative to its largest magnitude',
+        findings.figure(f'column of {plant.name}, relative to its largest magnitude',
                         case + f' / {names[c]}', relative)
         if not relative <= tolerance:
             findings.fail(case, f'column {names[c]} differs by {gap:.3g} of a scale {scale:.3g}')
@@ -594,8 +578,7 @@ def check_case(findings, program, folder, plant, time, law, state, tolerance):
                 agrees = value is None and info[key] is None
             else:
                 agrees = abs(info[key] - value) <= limit
-                findings.figure(f'{"known fault: " if tolerance != COLUMN_TOLERANCE else ""}'
-                                f'step_info {key}', case, abs(info[key] - value))
+                findings.figure(f'step_info {key}', case, abs(info[key] - value))
             if not agrees:
                 findings.fail(case, f'step_info {key} of output {k}: {info[key]!r}, '
                               f'expected {value!r}')
@@ -621,29 +604,18 @@ def check_seeds(findings, program, folder):
 
 
 def main():
-    known_faults = sys.argv[2:] == ['--known-faults']
-    if len(sys.argv) != 2 and not known_faults:
+    if len(sys.argv) != 2:
         sys.exit(__doc__)
     program = sys.argv[1]
     findings = Findings()
     with tempfile.TemporaryDirectory() as folder:
         for plant in PLANTS:
             for time, law, state in itertools.product(plant.times, plant.laws, STATES):
-                fault = KNOWN_FAULTS.get((plant.name, time, law, state))
-                if known_faults and fault:
-                    check_case(findings, program, folder, plant, time, law, state,
-                               COLUMN_TOLERANCE)
-                elif not known_faults:
-                    check_case(findings, program, folder, plant, time, law, state,
-                               fault or COLUMN_TOLERANCE)
-        if not known_faults:
-            check_seeds(findings, program, folder)
-    if not known_faults:
-        missing = set(itertools.product(TIMES, LAWS, STATES)) - findings.covered
-        for combination in sorted(missing):
-            findings.fail('coverage', f'no case ran {" / ".join(combination)}')
-        for case, limit in KNOWN_FAULTS.items():
-            print(f'known fault, held to {limit:g}: {" / ".join(case)}')
+                check_case(findings, program, folder, plant, time, law, state, COLUMN_TOLERANCE)
+        check_seeds(findings, program, folder)
+    missing = set(itertools.product(TIMES, LAWS, STATES)) - findings.covered
+    for combination in sorted(missing):
+        findings.fail('coverage', f'no case ran {" / ".join(combination)}')
     print(f'{findings.runs} runs, {len(findings.covered)} combinations of time, law and state')
     for kind, (value, case) in sorted(findings.worst.items()):
         print(f'worst {kind}: {value:.3g} ({case})')
