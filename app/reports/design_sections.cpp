@@ -1,6 +1,7 @@
 #include "app/reports/design_sections.hpp"
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -50,25 +51,37 @@ std::string complexText(Complex<double> const& z)
 constexpr double longSampleTimeLimit = 2.0 * 3.14159265358979323846 / 20.0;
 
 // The fastest closed-loop pole of a discrete design against its sample time.
+// A pole at z = 0 to the accuracy of the poles (the verification's stability
+// tolerance) is a delay or a deadbeat mode, which no sampling rate is too
+// slow for: it is counted apart, not held against the sample time.
 struct SampleTimeCheck {
     // ln(z) / T of each closed-loop pole z (z = 0 gives a real part of minus
     // infinity).
     Matrix<Complex<double>> continuousPoles{0, 0};
-    // The pole of largest |s| and |s| T.
-    Complex<double> fastestPole;
+    // The pole of largest |s| and |s| T among those not at z = 0; none when
+    // every pole is there.
+    std::optional<Complex<double>> fastestPole;
     double fastestPoleTimesSampleTime = 0.0;
+    std::size_t polesAtZero = 0;
 
     bool sampleTimeIsLong() const { return !(fastestPoleTimesSampleTime <= longSampleTimeLimit); }
 };
 
 SampleTimeCheck sampleTimeCheck(Regulator const& regulator, double const T)
 {
+    double const atZero =
+        std::get<DiscreteRegulatorDesign>(regulator.design).verification.stabilityTolerance;
+    Matrix<Complex<double>> const& z = regulator.closedLoopPoles();
     SampleTimeCheck check;
-    check.continuousPoles = continuousEquivalents(regulator.closedLoopPoles(), T);
+    check.continuousPoles = continuousEquivalents(z, T);
     for (int k = 0; k < static_cast<int>(check.continuousPoles.rowCount()); ++k) {
+        if (std::hypot(z(k, 0).re, z(k, 0).im) <= atZero) {
+            ++check.polesAtZero;
+            continue;
+        }
         Complex<double> const s = check.continuousPoles(k, 0);
         double const speed = std::hypot(s.re, s.im) * T;
-        if (k == 0 || speed > check.fastestPoleTimesSampleTime) {
+        if (!check.fastestPole || speed > check.fastestPoleTimesSampleTime) {
             check.fastestPole = s;
             check.fastestPoleTimesSampleTime = speed;
         }
@@ -78,7 +91,18 @@ SampleTimeCheck sampleTimeCheck(Regulator const& regulator, double const T)
 
 void writeSampleTimeText(std::ostream& os, SampleTimeCheck const& d)
 {
-    os << "sample time: the fastest closed-loop pole s = " << complexText(d.fastestPole)
+    std::string const delays = d.polesAtZero == 0
+                                   ? ""
+                                   : " (" + std::to_string(d.polesAtZero) +
+                                         (d.polesAtZero == 1 ? " pole" : " poles") +
+                                         " at z = 0, a delay or a deadbeat mode, left out)";
+    if (!d.fastestPole) {
+        os << "sample time: every closed-loop pole is at z = 0, a deadbeat loop: no pole to hold "
+              "the sample time against"
+           << std::endl;
+        return;
+    }
+    os << "sample time: the fastest closed-loop pole s = " << complexText(*d.fastestPole)
        << " has |s| T = " << sixDigits(d.fastestPoleTimesSampleTime);
     if (d.sampleTimeIsLong()) {
         os << ", above " << sixDigits(longSampleTimeLimit)
@@ -87,7 +111,7 @@ void writeSampleTimeText(std::ostream& os, SampleTimeCheck const& d)
         os << ", at most " << sixDigits(longSampleTimeLimit)
            << " (20 samples or more in 2 pi / |s|)";
     }
-    os << std::endl;
+    os << delays << std::endl;
 }
 
 Json valuesOf(std::vector<Complex<double>> const& eigenvalues)
@@ -136,8 +160,12 @@ void writeDesignText(std::ostream& os, DesignResult const& result)
        << sixDigits(v.residualLimit) << "), gain residual " << sixDigits(v.gainResidual)
        << " (limit " << sixDigits(v.residualLimit) << "), symmetry " << sixDigits(v.symmetry)
        << " (limit " << sixDigits(v.symmetryLimit) << "), spectral radius "
-       << sixDigits(v.spectralRadius) << " (below 1 - " << sixDigits(v.stabilityTolerance) << ")"
-       << std::endl;
+       << sixDigits(v.spectralRadius) << " (below 1 - " << sixDigits(v.stabilityTolerance)
+       << "), relative error estimate " << sixDigits(v.relativeErrorEstimate) << std::endl;
+    if (std::string const note = accuracyNote(std::get<DiscreteRegulatorDesign>(regulator.design));
+        !note.empty()) {
+        os << "accuracy: " << note << std::endl;
+    }
     if (d.discretised) {
         os << "Ad:" << d.system.A << std::endl;
         os << "Bd:" << d.system.B << std::endl;
@@ -209,7 +237,9 @@ void addDesign(Json& json, DesignResult const& result)
         design["discretised"] = std::move(discretised);
     }
     SampleTimeCheck const check = sampleTimeCheck(regulator, T);
-    design["fastest_closed_loop_pole_s"] = complexOrInfinity(check.fastestPole);
+    design["fastest_closed_loop_pole_s"] =
+        check.fastestPole ? complexOrInfinity(*check.fastestPole) : Json(nullptr);
+    design["closed_loop_poles_at_zero"] = check.polesAtZero;
     design["fastest_pole_times_sample_time"] = numberOrInfinity(check.fastestPoleTimesSampleTime);
     design["long_sample_time_limit"] = longSampleTimeLimit;
     design["sample_time_long"] = check.sampleTimeIsLong();

@@ -1,6 +1,7 @@
 #include "app/reports/estimator_sections.hpp"
 
 #include <cstddef>
+#include <string>
 
 #include "design/separation.hpp"
 #include "matrix/text_output.hpp"
@@ -50,7 +51,11 @@ void writeEstimatorSection(std::ostream& os, DesignResult const& result)
     }
     os << "symmetry " << v.symmetry << " (limit " << v.symmetryLimit << "), "
        << (design.discrete ? "spectral radius " : "spectral abscissa ") << v.stabilityFigure
-       << (v.stable() ? ": stable" : ": not stable") << std::endl;
+       << (v.stable() ? ": stable" : ": not stable") << ", relative error estimate "
+       << v.relativeErrorEstimate << std::endl;
+    if (std::string const note = accuracyNote(design); !note.empty()) {
+        os << "estimator accuracy: " << note << std::endl;
+    }
     os << "LQG loop poles:" << separation.loopPoles << std::endl;
     os << "separation: " << (separation.holds() ? "holds" : "does not hold")
        << ": the loop poles are the " << (result.tracking ? "tracking design's" : "regulator's")
@@ -94,6 +99,10 @@ void addEstimator(Json& json, DesignResult const& result)
     verification["symmetry_limit"] = v.symmetryLimit;
     verification[design.discrete ? "spectral_radius" : "spectral_abscissa"] = v.stabilityFigure;
     verification["stable"] = v.stable();
+    verification["relative_error_estimate"] = v.relativeErrorEstimate;
+    if (std::string const note = accuracyNote(design); !note.empty()) {
+        verification["accuracy_note"] = note;
+    }
     estimator["verification"] = std::move(verification);
     estimator["loop_poles"] = complexColumnOf(separation.loopPoles);
     estimator["separation"] = {{"holds", separation.holds()},

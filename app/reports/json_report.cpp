@@ -193,15 +193,20 @@ Json verificationOf(RegulatorDesign const& design)
 Json verificationOf(DiscreteRegulatorDesign const& design)
 {
     DiscreteDesignVerification const& v = design.verification;
-    return {{"method", methodName(design.method)},
-            {"relative_residual", v.relativeResidual},
-            {"residual_limit", v.residualLimit},
-            {"gain_residual", v.gainResidual},
-            {"symmetry", v.symmetry},
-            {"symmetry_limit", v.symmetryLimit},
-            {"spectral_radius", v.spectralRadius},
-            {"stability_tolerance", v.stabilityTolerance},
-            {"stable", v.stable()}};
+    Json json = {{"method", methodName(design.method)},
+                 {"relative_residual", v.relativeResidual},
+                 {"residual_limit", v.residualLimit},
+                 {"gain_residual", v.gainResidual},
+                 {"symmetry", v.symmetry},
+                 {"symmetry_limit", v.symmetryLimit},
+                 {"spectral_radius", v.spectralRadius},
+                 {"stability_tolerance", v.stabilityTolerance},
+                 {"stable", v.stable()},
+                 {"relative_error_estimate", v.relativeErrorEstimate}};
+    if (std::string const note = accuracyNote(design); !note.empty()) {
+        json["accuracy_note"] = note;
+    }
+    return json;
 }
 
 Json verificationOf(Regulator const& regulator)
