@@ -50,6 +50,7 @@
 // what checkLoop throws for a malformed loop.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "analysis/loop.hpp"
@@ -79,6 +80,13 @@ struct LoopMargins {
 
 LoopMargins loopMargins(LoopRealisation const& L);
 
+class LoopForm;
+// The same on a loop's shared form (analysis/loop_form.hpp), which has
+// checked the loop and its stability: the margins of every input and the
+// return difference, and those of one input.
+LoopMargins loopMargins(LoopForm const& form);
+InputMargins inputMargins(LoopForm const& form, std::uint32_t input);
+
 // The margins of a scalar loop (one input), with its closed loop stable; the
 // entry of loopMargins for each single-input loop.
 InputMargins scalarLoopMargins(LoopRealisation const& L);
@@ -89,5 +97,6 @@ struct ReturnDifferenceMinimum {
     double frequency;
 };
 ReturnDifferenceMinimum minimumReturnDifference(LoopRealisation const& L);
+ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form);
 
 }  // namespace lqr

@@ -1,0 +1,246 @@
+// The smallest singular value of I + L(w) over w, as 1 / sigma_max(S(w)) on
+// the loop's form (analysis/loop_form.hpp): finite and continuous at the
+// poles of L on the axis, where I + L is not.
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <optional>
+
+#include "analysis/crossing_search.hpp"
+#include "analysis/loop_form.hpp"
+#include "analysis/margins.hpp"
+#include "analysis/spectral_tools.hpp"
+#include "matrix/eigen_decomposition.hpp"
+
+namespace lqr {
+
+namespace {
+
+using analysis_detail::distinct;
+using Cplx = Complex<double>;
+
+constexpr double infinity = std::numeric_limits<double>::infinity();
+constexpr double notANumber = std::numeric_limits<double>::quiet_NaN();
+constexpr double eps = std::numeric_limits<double>::epsilon();
+
+// Relative distance below the found minimum at which the level set certifies
+// it.
+constexpr double certificationGap = 1e-8;
+
+Matrix<double> difference(Matrix<double> const& X, Matrix<double> const& Y)
+{
+    return sum(X, negated(Y));
+}
+
+// The Hamiltonian whose imaginary eigenvalues j w are the frequencies where
+// gamma is a singular value of G(j w) = C (j w I - A)^-1 B + D (Bruinsma and
+// Steinbuch): with R = D^T D - gamma^2 I and S = D D^T - gamma^2 I,
+//   [A - B R^-1 D^T C,   -gamma B R^-1 B^T                ]
+//   [gamma C^T S^-1 C,   -A^T + C^T D R^-1 B^T             ].
+// Nothing when gamma is a singular value of D.
+std::optional<Matrix<double>> levelSetHamiltonian(LoopRealisation const& G, double const gamma)
+{
+    std::uint32_t const n = G.stateCount();
+    std::uint32_t const m = G.B.columnCount();
+    std::uint32_t const p = G.C.rowCount();
+    Matrix<double> const Dt = G.D.transpose();
+    LuDecomposition const R(difference(Dt * G.D, scaled(identityMatrix(m), gamma * gamma)));
+    LuDecomposition const S(difference(G.D * Dt, scaled(identityMatrix(p), gamma * gamma)));
+    if (R.singular() || S.singular()) {
+        return std::nullopt;
+    }
+    Matrix<double> const Bt = G.B.transpose();
+    Matrix<double> const RinvDtC = R.solve(Dt * G.C);
+    Matrix<double> const RinvBt = R.solve(Bt);
+    Matrix<double> const H11 = difference(G.A, G.B * RinvDtC);
+    Matrix<double> const H12 = scaled(G.B * RinvBt, -gamma);
+    Matrix<double> const H21 = scaled(G.C.transpose() * S.solve(G.C), gamma);
+    Matrix<double> const H22 = sum(negated(G.A.transpose()), G.C.transpose() * (G.D * RinvBt));
+    Matrix<double> H(2 * n, 2 * n);
+    for (std::uint32_t i = 0; i < n; ++i) {
+        for (std::uint32_t j = 0; j < n; ++j) {
+            int const r = static_cast<int>(i);
+            int const c = static_cast<int>(j);
+            int const rn = static_cast<int>(i + n);
+            int const cn = static_cast<int>(j + n);
+            H(r, c) = H11(r, c);
+            H(r, cn) = H12(r, c);
+            H(rn, c) = H21(r, c);
+            H(rn, cn) = H22(r, c);
+        }
+    }
+    return H;
+}
+
+// The frequencies w > 0 of the eigenvalues near the imaginary axis.
+std::vector<double> axisFrequencies(std::vector<Cplx> const& values, double const scale,
+                                    LoopForm const& form)
+{
+    std::vector<double> frequencies;
+    for (double const nu : analysis_detail::axisPoints(values, scale)) {
+        frequencies.push_back(form.imageFrequency(nu));
+    }
+    return frequencies;
+}
+
+// 1 / sigma_max(S(w)) = sigma_min(I + L(w)).
+double returnDifference(LoopForm const& form, double const w)
+{
+    Matrix<Cplx> const S = form.closedLoop(w);
+    if (!allFinite(S)) {
+        return 0.0;
+    }
+    double const largest = analysis_detail::singularValues(S).front();
+    return largest > 0.0 ? 1.0 / largest : infinity;
+}
+
+// Golden-section search for the minimum of f on [a, b].
+std::pair<double, double> goldenSection(std::function<double(double)> const& f, double a, double b)
+{
+    double const ratio = 0.5 * (std::sqrt(5.0) - 1.0);
+    double x1 = b - ratio * (b - a);
+    double x2 = a + ratio * (b - a);
+    double f1 = f(x1);
+    double f2 = f(x2);
+    for (int iteration = 0; iteration < 200 && (b - a) > 4.0 * eps * std::fabs(b); ++iteration) {
+        if (f1 <= f2) {
+            b = x2;
+            x2 = x1;
+            f2 = f1;
+            x1 = b - ratio * (b - a);
+            f1 = f(x1);
+        } else {
+            a = x1;
+            x1 = x2;
+            f1 = f2;
+            x2 = a + ratio * (b - a);
+            f2 = f(x2);
+        }
+    }
+    return f1 <= f2 ? std::pair{x1, f1} : std::pair{x2, f2};
+}
+
+// The closed loop's image as a realisation of S: (T, B, -C, D).
+LoopRealisation imageRealisation(LoopForm const& form)
+{
+    SchurSystem const& G = form.image();
+    return {G.T, G.Bt.transpose(), negated(G.C), G.D, 0.0};
+}
+
+}  // namespace
+
+ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
+{
+    double const top = form.topFrequency();
+    auto const f = [&](double w) { return returnDifference(form, w); };
+
+    // The grid: the closed loop's pole frequencies, where S peaks, and 40
+    // points a decade from a hundredth of the smallest to a hundred times
+    // the largest (up to the Nyquist frequency of a discrete loop).
+    std::vector<double> grid{0.0, top};
+    double smallest = infinity;
+    double largest = 0.0;
+    for (Cplx const& p : form.closedLoopPoles()) {
+        Cplx s = p;
+        if (form.discrete()) {
+            double const r = std::hypot(p.re, p.im);
+            if (r == 0.0) {
+                continue;
+            }
+            s = Cplx(std::log(r) / form.sampleTime(), std::atan2(p.im, p.re) / form.sampleTime());
+        }
+        double const wn = std::hypot(s.re, s.im);
+        for (double const w : {wn, std::fabs(s.im)}) {
+            if (w > 0.0 && w < top) {
+                grid.push_back(w);
+                largest = std::max(largest, w);
+            }
+        }
+    }
+    for (double const w : grid) {
+        if (w > 1e-8 * largest && w < top) {
+            smallest = std::min(smallest, w);
+        }
+    }
+    if (!std::isfinite(smallest)) {
+        smallest = largest = 1.0;
+    }
+    double const low = std::log10(smallest) - 2.0;
+    double const high = std::log10(largest) + 2.0;
+    for (double e = low; e <= high; e += 1.0 / 40.0) {
+        double const w = std::pow(10.0, e);
+        if (w < top) {
+            grid.push_back(w);
+        }
+    }
+    grid = distinct(grid);
+
+    std::vector<double> values;
+    values.reserve(grid.size());
+    for (double const w : grid) {
+        values.push_back(f(w));
+    }
+    ReturnDifferenceMinimum best{infinity, notANumber};
+    auto const consider = [&](double w, double v) {
+        if (v < best.value) {
+            best = {v, w};
+        }
+    };
+    // Each local minimum of the grid refined between its neighbours.
+    auto const refineAround = [&](std::vector<double> const& points,
+                                  std::vector<double> const& pointValues) {
+        for (std::size_t k = 0; k < points.size(); ++k) {
+            consider(points[k], pointValues[k]);
+            bool const leftHigher = k == 0 || pointValues[k - 1] >= pointValues[k];
+            bool const rightHigher = k + 1 == points.size() || pointValues[k + 1] >= pointValues[k];
+            if (!leftHigher || !rightHigher) {
+                continue;
+            }
+            double const a = k == 0 ? points[k] : points[k - 1];
+            double const b = k + 1 == points.size() ? points[k] : points[k + 1];
+            if (std::isfinite(a) && std::isfinite(b) && b > a) {
+                auto const [w, v] = goldenSection(f, a, b);
+                consider(w, v);
+            }
+        }
+    };
+    refineAround(grid, values);
+
+    // The certificate: no frequency where a singular value of S equals a
+    // level just above 1 / the minimum found, or else the search goes on
+    // from the frequencies where one does.
+    LoopRealisation const image = imageRealisation(form);
+    for (int round = 0; round < 20 && best.value > 0.0 && form.stateCount() > 0; ++round) {
+        std::optional<Matrix<double>> const H =
+            levelSetHamiltonian(image, 1.0 / (best.value * (1.0 - certificationGap)));
+        if (!H) {
+            break;
+        }
+        std::vector<double> crossings = axisFrequencies(eigenvaluesOf(*H), frobeniusNorm(*H), form);
+        if (crossings.empty()) {
+            break;
+        }
+        crossings.push_back(0.0);
+        crossings = distinct(crossings);
+        std::vector<double> points;
+        for (std::size_t k = 0; k < crossings.size(); ++k) {
+            points.push_back(crossings[k]);
+            if (k + 1 < crossings.size()) {
+                points.push_back(0.5 * (crossings[k] + crossings[k + 1]));
+            }
+        }
+        std::vector<double> pointValues;
+        for (double const w : points) {
+            pointValues.push_back(f(w));
+        }
+        double const before = best.value;
+        refineAround(points, pointValues);
+        if (!(best.value < before * (1.0 - certificationGap))) {
+            break;
+        }
+    }
+    return best;
+}
+
+}  // namespace lqr
