@@ -176,7 +176,18 @@ Cx LoopForm::point(double const w) const
 
 Cx LoopForm::complement(std::uint32_t const input, double const w) const
 {
-    return complementWithError(input, w).value;
+    std::size_t const n = stateCount();
+    int const i = static_cast<int>(input);
+    Cx value(1.0 - form_.D(i, i), 0.0);
+    if (std::isinf(w) || n == 0) {
+        return value;
+    }
+    double const* const b = kernels::data(form_.Bt) + input * n;
+    double const* const c = kernels::data(form_.C) + input * n;
+    std::vector<double> xre(b, b + n);
+    std::vector<double> xim(n, 0.0);
+    solveShifted(form_.T, point(w), xre.data(), xim.data(), 1);
+    return value + Cx(kernels::dot(c, xre.data(), n), kernels::dot(c, xim.data(), n));
 }
 
 LoopForm::Bounded LoopForm::complementWithError(std::uint32_t const input, double const w) const

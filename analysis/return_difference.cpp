@@ -91,34 +91,78 @@ double returnDifference(LoopForm const& form, double const w)
     if (!allFinite(S)) {
         return 0.0;
     }
-    double const largest = analysis_detail::singularValues(S).front();
+    double const largest = analysis_detail::largestSingularValue(S);
     return largest > 0.0 ? 1.0 / largest : infinity;
 }
 
-// Golden-section search for the minimum of f on [a, b].
-std::pair<double, double> goldenSection(std::function<double(double)> const& f, double a, double b)
+// The minimum of f on [a, b] by Brent's method (golden-section steps and
+// parabolic interpolation; R. P. Brent, Algorithms for Minimization without
+// Derivatives, 1973, chapter 5), to a relative 4 eps of its abscissa.
+std::pair<double, double> brentMinimum(std::function<double(double)> const& f, double a, double b)
 {
-    double const ratio = 0.5 * (std::sqrt(5.0) - 1.0);
-    double x1 = b - ratio * (b - a);
-    double x2 = a + ratio * (b - a);
-    double f1 = f(x1);
-    double f2 = f(x2);
-    for (int iteration = 0; iteration < 200 && (b - a) > 4.0 * eps * std::fabs(b); ++iteration) {
-        if (f1 <= f2) {
-            b = x2;
-            x2 = x1;
-            f2 = f1;
-            x1 = b - ratio * (b - a);
-            f1 = f(x1);
+    double const golden = 0.5 * (3.0 - std::sqrt(5.0));
+    double x = a + golden * (b - a);
+    double w = x;
+    double v = x;
+    double fx = f(x);
+    double fw = fx;
+    double fv = fx;
+    double d = 0.0;
+    double e = 0.0;
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        double const middle = 0.5 * (a + b);
+        double const tol = 2.0 * eps * std::fabs(x) + 1e-300;
+        if (std::fabs(x - middle) <= 2.0 * tol - 0.5 * (b - a)) {
+            break;
+        }
+        bool parabolic = false;
+        if (std::fabs(e) > tol) {
+            double r = (x - w) * (fx - fv);
+            double q = (x - v) * (fx - fw);
+            double p = (x - v) * q - (x - w) * r;
+            q = 2.0 * (q - r);
+            if (q > 0.0) {
+                p = -p;
+            }
+            q = std::fabs(q);
+            if (std::fabs(p) < std::fabs(0.5 * q * e) && p > q * (a - x) && p < q * (b - x)) {
+                e = d;
+                d = p / q;
+                double const u = x + d;
+                if (u - a < 2.0 * tol || b - u < 2.0 * tol) {
+                    d = x < middle ? tol : -tol;
+                }
+                parabolic = true;
+            }
+        }
+        if (!parabolic) {
+            e = (x < middle ? b : a) - x;
+            d = golden * e;
+        }
+        double const u = std::fabs(d) >= tol ? x + d : x + (d > 0.0 ? tol : -tol);
+        double const fu = f(u);
+        if (fu <= fx) {
+            (u < x ? b : a) = x;
+            v = w;
+            fv = fw;
+            w = x;
+            fw = fx;
+            x = u;
+            fx = fu;
         } else {
-            a = x1;
-            x1 = x2;
-            f1 = f2;
-            x2 = a + ratio * (b - a);
-            f2 = f(x2);
+            (u < x ? a : b) = u;
+            if (fu <= fw || w == x) {
+                v = w;
+                fv = fw;
+                w = u;
+                fw = fu;
+            } else if (fu <= fv || v == x || v == w) {
+                v = u;
+                fv = fu;
+            }
         }
     }
-    return f1 <= f2 ? std::pair{x1, f1} : std::pair{x2, f2};
+    return {x, fx};
 }
 
 // The closed loop's image as a realisation of S: (T, B, -C, D).
@@ -135,9 +179,11 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
     double const top = form.topFrequency();
     auto const f = [&](double w) { return returnDifference(form, w); };
 
-    // The grid: the closed loop's pole frequencies, where S peaks, and 40
-    // points a decade from a hundredth of the smallest to a hundred times
-    // the largest (up to the Nyquist frequency of a discrete loop).
+    // The grid: 20 points a decade from a tenth of the smallest to ten
+    // times the largest of the closed loop's pole frequencies (up to the
+    // Nyquist frequency of a discrete loop), and the ends; no point of its
+    // own for each pole: a dip between the points that the search misses is
+    // found by the certificate below.
     std::vector<double> grid{0.0, top};
     double smallest = infinity;
     double largest = 0.0;
@@ -151,25 +197,19 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
             s = Cplx(std::log(r) / form.sampleTime(), std::atan2(p.im, p.re) / form.sampleTime());
         }
         double const wn = std::hypot(s.re, s.im);
-        for (double const w : {wn, std::fabs(s.im)}) {
-            if (w > 0.0 && w < top) {
-                grid.push_back(w);
-                largest = std::max(largest, w);
-            }
-        }
-    }
-    for (double const w : grid) {
-        if (w > 1e-8 * largest && w < top) {
-            smallest = std::min(smallest, w);
+        if (wn > 0.0 && std::isfinite(wn)) {
+            smallest = std::min(smallest, wn);
+            largest = std::max(largest, wn);
         }
     }
     if (!std::isfinite(smallest)) {
         smallest = largest = 1.0;
     }
-    double const low = std::log10(smallest) - 2.0;
-    double const high = std::log10(largest) + 2.0;
-    for (double e = low; e <= high; e += 1.0 / 40.0) {
-        double const w = std::pow(10.0, e);
+    double const low = std::log10(smallest) - 1.0;
+    double const high = std::log10(largest) + 1.0;
+    int const steps = static_cast<int>(std::ceil((high - low) * 20.0));
+    for (int k = 0; k <= steps; ++k) {
+        double const w = std::pow(10.0, low + (high - low) * k / std::max(steps, 1));
         if (w < top) {
             grid.push_back(w);
         }
@@ -200,7 +240,7 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
             double const a = k == 0 ? points[k] : points[k - 1];
             double const b = k + 1 == points.size() ? points[k] : points[k + 1];
             if (std::isfinite(a) && std::isfinite(b) && b > a) {
-                auto const [w, v] = goldenSection(f, a, b);
+                auto const [w, v] = brentMinimum(f, a, b);
                 consider(w, v);
             }
         }

@@ -5,7 +5,8 @@
 #include <numbers>
 
 #include "analysis/analysis_error.hpp"
-#include "analysis/frequency_response.hpp"
+#include "analysis/loop_form.hpp"
+#include "analysis/loop_response.hpp"
 #include "design/design_error.hpp"
 
 namespace lqr::plant {
@@ -14,17 +15,17 @@ namespace {
 
 // From a hundredth of the lowest to a hundred times the highest of the
 // loop's crossings and pole frequencies (up to the Nyquist frequency of a
-// discrete loop), logarithmically.
-LoopResponseSamples sampleLoop(LoopRealisation const& Li, InputMargins const& margins,
-                               std::vector<Mode> const& closedLoop)
+// discrete loop), logarithmically, on the loop's shared form.
+LoopResponseSamples sampleLoop(LoopForm const& form, std::uint32_t const input,
+                               InputMargins const& margins, std::vector<Mode> const& closedLoop)
 {
     std::vector<double> marks = margins.gainCrossovers;
     marks.insert(marks.end(), margins.phaseCrossovers.begin(), margins.phaseCrossovers.end());
     for (Mode const& mode : closedLoop) {
         marks.push_back(mode.wn);
     }
-    for (Mode const& mode : modes(Li.A, Li.sampleTime)) {
-        marks.push_back(mode.wn);
+    for (double const wn : loopPoleFrequencies(form, input)) {
+        marks.push_back(wn);
     }
     double low = HUGE_VAL;
     double high = 0.0;
@@ -43,17 +44,17 @@ LoopResponseSamples sampleLoop(LoopRealisation const& Li, InputMargins const& ma
     if (!std::isfinite(low)) {
         low = high = 1.0;
     }
-    double const top = Li.discrete() ? std::numbers::pi / Li.sampleTime : HUGE_VAL;
+    double const top = form.topFrequency();
     double const first = std::log10(low) - 2.0;
     double const last = std::log10(std::min(100.0 * high, top));
-    FrequencyResponse const G(Li.A, Li.B, Li.C, Li.D);
     LoopResponseSamples samples;
     for (std::size_t k = 0; k < loopResponsePoints; ++k) {
         double const e =
             first + (last - first) * static_cast<double>(k) / (loopResponsePoints - 1.0);
-        double const w = std::pow(10.0, e);
-        samples.frequency.push_back(w);
-        samples.value.push_back(G.at(responsePoint(Li, w))(0, 0));
+        samples.frequency.push_back(std::pow(10.0, e));
+    }
+    for (Complex<double> const& value : loopResponse(form, input, samples.frequency)) {
+        samples.value.push_back(value);
     }
     return samples;
 }
@@ -75,13 +76,14 @@ DesignAnalysis analyseLoop(Matrix<double> const& A, Matrix<double> const& closed
         return analysis;
     }
     try {
-        analysis.margins = loopMargins(L);
+        LoopForm const form(L);
+        analysis.margins = loopMargins(form);
+        for (std::uint32_t i = 0; i < L.inputCount(); ++i) {
+            analysis.loopResponses.push_back(
+                sampleLoop(form, i, analysis.margins->inputs[i], analysis.closedLoop));
+        }
     } catch (AnalysisError const& e) {
         throw DesignError(std::string("the loop margins: ") + e.what());
-    }
-    for (std::uint32_t i = 0; i < L.inputCount(); ++i) {
-        analysis.loopResponses.push_back(
-            sampleLoop(singleInputLoop(L, i), analysis.margins->inputs[i], analysis.closedLoop));
     }
     return analysis;
 }
