@@ -251,17 +251,20 @@ Matrix<Complex<double>> LoopForm::closedLoop(double const w) const
         }
     }
     solveShifted(form_.T, point(w), xre.data(), xim.data(), m);
+    // Row i of C X as the sum of C(i, k) X's row k, along the rows.
     double const* const c = kernels::data(form_.C);
+    std::vector<double> re(m);
+    std::vector<double> im(m);
     for (std::size_t i = 0; i < m; ++i) {
+        std::fill(re.begin(), re.end(), 0.0);
+        std::fill(im.begin(), im.end(), 0.0);
+        for (std::size_t k = 0; k < n; ++k) {
+            kernels::axpy(c[i * n + k], xre.data() + k * m, re.data(), m);
+            kernels::axpy(c[i * n + k], xim.data() + k * m, im.data(), m);
+        }
         for (std::size_t j = 0; j < m; ++j) {
-            double re = 0.0;
-            double im = 0.0;
-            for (std::size_t k = 0; k < n; ++k) {
-                re += c[i * n + k] * xre[k * m + j];
-                im += c[i * n + k] * xim[k * m + j];
-            }
             Complex<double>& e = S(static_cast<int>(i), static_cast<int>(j));
-            e = Complex<double>(e.re - re, e.im - im);
+            e = Complex<double>(e.re - re[j], e.im - im[j]);
         }
     }
     return S;

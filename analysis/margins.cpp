@@ -8,6 +8,7 @@
 #include "analysis/analysis_error.hpp"
 #include "analysis/crossing_search.hpp"
 #include "analysis/loop_form.hpp"
+#include "analysis/parallel.hpp"
 
 namespace lqr {
 
@@ -201,10 +202,21 @@ LoopMargins loopMargins(LoopForm const& form)
 {
     SquaredZeros const zeros(form.image().T);
     LoopMargins margins;
-    for (std::uint32_t i = 0; i < form.inputCount(); ++i) {
-        margins.inputs.push_back(marginsOfInput(form, zeros, i));
-    }
-    ReturnDifferenceMinimum const minimum = minimumReturnDifference(form);
+    margins.inputs.resize(form.inputCount());
+    ReturnDifferenceMinimum minimum{};
+    // The return difference first, whose own points take the threads that
+    // the inputs leave.
+    parallelFor(
+        form.inputCount() + 1,
+        [&](std::size_t const k) {
+            if (k == 0) {
+                minimum = minimumReturnDifference(form);
+            } else {
+                margins.inputs[k - 1] =
+                    marginsOfInput(form, zeros, static_cast<std::uint32_t>(k - 1));
+            }
+        },
+        form.stateCount() >= parallelOrder);
     margins.minReturnDifference = minimum.value;
     margins.minReturnDifferenceFrequency = minimum.frequency;
     return margins;

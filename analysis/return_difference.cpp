@@ -10,6 +10,7 @@
 #include "analysis/crossing_search.hpp"
 #include "analysis/loop_form.hpp"
 #include "analysis/margins.hpp"
+#include "analysis/parallel.hpp"
 #include "analysis/spectral_tools.hpp"
 #include "matrix/eigen_decomposition.hpp"
 
@@ -165,6 +166,16 @@ std::pair<double, double> brentMinimum(std::function<double(double)> const& f, d
     return {x, fx};
 }
 
+// f at each point, the points at once.
+std::vector<double> valuesAt(std::function<double(double)> const& f,
+                             std::vector<double> const& points, bool const worthThreads)
+{
+    std::vector<double> values(points.size());
+    parallelFor(
+        points.size(), [&](std::size_t const k) { values[k] = f(points[k]); }, worthThreads);
+    return values;
+}
+
 // The closed loop's image as a realisation of S: (T, B, -C, D).
 LoopRealisation imageRealisation(LoopForm const& form)
 {
@@ -178,6 +189,7 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
 {
     double const top = form.topFrequency();
     auto const f = [&](double w) { return returnDifference(form, w); };
+    bool const worthThreads = form.stateCount() >= parallelOrder;
 
     // The grid: 20 points a decade from a tenth of the smallest to ten
     // times the largest of the closed loop's pole frequencies (up to the
@@ -216,33 +228,37 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
     }
     grid = distinct(grid);
 
-    std::vector<double> values;
-    values.reserve(grid.size());
-    for (double const w : grid) {
-        values.push_back(f(w));
-    }
+    std::vector<double> const values = valuesAt(f, grid, worthThreads);
     ReturnDifferenceMinimum best{infinity, notANumber};
     auto const consider = [&](double w, double v) {
         if (v < best.value) {
             best = {v, w};
         }
     };
-    // Each local minimum of the grid refined between its neighbours.
+    // Each local minimum of the points refined between its neighbours, the
+    // minima at once, considered in the order of the points.
     auto const refineAround = [&](std::vector<double> const& points,
                                   std::vector<double> const& pointValues) {
+        std::vector<std::pair<double, double>> brackets;
         for (std::size_t k = 0; k < points.size(); ++k) {
             consider(points[k], pointValues[k]);
             bool const leftHigher = k == 0 || pointValues[k - 1] >= pointValues[k];
             bool const rightHigher = k + 1 == points.size() || pointValues[k + 1] >= pointValues[k];
-            if (!leftHigher || !rightHigher) {
-                continue;
-            }
             double const a = k == 0 ? points[k] : points[k - 1];
             double const b = k + 1 == points.size() ? points[k] : points[k + 1];
-            if (std::isfinite(a) && std::isfinite(b) && b > a) {
-                auto const [w, v] = brentMinimum(f, a, b);
-                consider(w, v);
+            if (leftHigher && rightHigher && std::isfinite(a) && std::isfinite(b) && b > a) {
+                brackets.emplace_back(a, b);
             }
+        }
+        std::vector<std::pair<double, double>> minima(brackets.size());
+        parallelFor(
+            brackets.size(),
+            [&](std::size_t const k) {
+                minima[k] = brentMinimum(f, brackets[k].first, brackets[k].second);
+            },
+            worthThreads);
+        for (auto const& [w, v] : minima) {
+            consider(w, v);
         }
     };
     refineAround(grid, values);
@@ -251,13 +267,19 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
     // level just above 1 / the minimum found, or else the search goes on
     // from the frequencies where one does.
     LoopRealisation const image = imageRealisation(form);
+    double const systemScale =
+        frobeniusNorm(image.A) + frobeniusNorm(image.B) * frobeniusNorm(image.C);
     for (int round = 0; round < 20 && best.value > 0.0 && form.stateCount() > 0; ++round) {
         std::optional<Matrix<double>> const H =
             levelSetHamiltonian(image, 1.0 / (best.value * (1.0 - certificationGap)));
         if (!H) {
             break;
         }
-        std::vector<double> crossings = axisFrequencies(eigenvaluesOf(*H), frobeniusNorm(*H), form);
+        // Near the axis relative to the system's own size, and to the
+        // rounding of H's eigenvalues, which grows as the level nears a
+        // singular value of S at infinity (R^-1 in H is then large).
+        double const tolerance = systemScale + 1e10 * eps * frobeniusNorm(*H);
+        std::vector<double> crossings = axisFrequencies(eigenvaluesOf(*H), tolerance, form);
         if (crossings.empty()) {
             break;
         }
@@ -270,10 +292,7 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
                 points.push_back(0.5 * (crossings[k] + crossings[k + 1]));
             }
         }
-        std::vector<double> pointValues;
-        for (double const w : points) {
-            pointValues.push_back(f(w));
-        }
+        std::vector<double> const pointValues = valuesAt(f, points, worthThreads);
         double const before = best.value;
         refineAround(points, pointValues);
         if (!(best.value < before * (1.0 - certificationGap))) {

@@ -7,6 +7,7 @@
 #include "analysis/analysis_error.hpp"
 #include "analysis/loop_form.hpp"
 #include "analysis/loop_response.hpp"
+#include "analysis/parallel.hpp"
 #include "design/design_error.hpp"
 
 namespace lqr::plant {
@@ -63,25 +64,40 @@ LoopResponseSamples sampleLoop(LoopForm const& form, std::uint32_t const input,
 
 namespace {
 
-// Modes of A and of the closed loop, then the margins of the loop L and
-// each input's sampled response.
+// Modes of A and of the closed loop and the margins of the loop L at once
+// (analysis/parallel.hpp), then each input's sampled response.
 DesignAnalysis analyseLoop(Matrix<double> const& A, Matrix<double> const& closed,
                            LoopRealisation const& L, double const sampleTime)
 {
     DesignAnalysis analysis;
     analysis.sampleTime = sampleTime;
-    analysis.openLoop = modes(A, sampleTime);
-    analysis.closedLoop = modes(closed, sampleTime);
-    if (L.inputCount() == 0) {
-        return analysis;
-    }
+    std::optional<LoopForm> form;
     try {
-        LoopForm const form(L);
-        analysis.margins = loopMargins(form);
-        for (std::uint32_t i = 0; i < L.inputCount(); ++i) {
-            analysis.loopResponses.push_back(
-                sampleLoop(form, i, analysis.margins->inputs[i], analysis.closedLoop));
+        parallelFor(
+            3,
+            [&](std::size_t const part) {
+                if (part == 0) {
+                    analysis.openLoop = modes(A, sampleTime);
+                } else if (part == 1) {
+                    analysis.closedLoop = modes(closed, sampleTime);
+                } else if (L.inputCount() > 0) {
+                    form.emplace(L);
+                    analysis.margins = loopMargins(*form);
+                }
+            },
+            L.stateCount() >= parallelOrder);
+        if (!form) {
+            return analysis;
         }
+        analysis.loopResponses.resize(L.inputCount());
+        parallelFor(
+            L.inputCount(),
+            [&](std::size_t const i) {
+                auto const input = static_cast<std::uint32_t>(i);
+                analysis.loopResponses[i] =
+                    sampleLoop(*form, input, analysis.margins->inputs[i], analysis.closedLoop);
+            },
+            L.stateCount() >= parallelOrder);
     } catch (AnalysisError const& e) {
         throw DesignError(std::string("the loop margins: ") + e.what());
     }

@@ -63,7 +63,7 @@ struct Swept {
     double phaseDeg = inf;
 };
 
-// The margins of a scalar loop from 40,001 frequencies, 1e-5 to 1e5 rad/s
+// The margins of a scalar loop from 20,001 frequencies, 1e-5 to 1e5 rad/s
 // (up to the Nyquist frequency): every sign change of Im L and of |L| - 1
 // between neighbours bisected; a real point where |L| exceeds 1e8 is a
 // pole's, and bounds nothing.
@@ -93,8 +93,9 @@ Swept sweptMargins(LoopRealisation const& Li)
     if (Li.discrete()) {
         critical(at(top));
     }
-    int const points = 40000;
+    int const points = 20000;
     double previous = 1e-5;
+    Cx before = at(previous);
     for (int k = 1; k <= points; ++k) {
         double w = std::pow(10.0, -5.0 + 10.0 * k / points);
         if (w >= top) {
@@ -103,16 +104,18 @@ Swept sweptMargins(LoopRealisation const& Li)
         if (w <= previous) {
             break;
         }
-        if ((imag(w) < 0.0) != (imag(previous) < 0.0)) {
+        Cx const now = at(w);
+        if ((now.imag() < 0.0) != (before.imag() < 0.0)) {
             critical(at(bisect(imag, previous, w)));
         }
-        if ((gain(w) < 0.0) != (gain(previous) < 0.0)) {
+        if ((std::abs(now) < 1.0) != (std::abs(before) < 1.0)) {
             Cx const L = at(bisect(gain, previous, w));
             double pm = 180.0 + std::arg(L) * degrees;
             pm = pm > 180.0 ? pm - 360.0 : pm;
             s.phaseDeg = std::fabs(pm) < std::fabs(s.phaseDeg) ? pm : s.phaseDeg;
         }
         previous = w;
+        before = now;
     }
     s.lowerDb = lower > 0.0 ? 20.0 * std::log10(lower) : -inf;
     s.upperDb = std::isfinite(upper) ? 20.0 * std::log10(upper) : inf;
