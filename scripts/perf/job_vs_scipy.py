@@ -16,7 +16,8 @@ temporary folder, and in turn, RUNS times each (default 5):
     bisected between the sweep's points) and the smallest singular value of
     I + L on the same sweep, written as JSON; scipy as it comes.
 Prints the medians of the wall times and their ratio (program / scipy).
-AIRCRAFT_LQR_THREADS sets the program's threads.
+AIRCRAFT_LQR_THREADS sets the program's threads; JOB_SCIPY_SIGMA=0 leaves the
+singular values out of scipy's job (the margins' sweep alone).
 """
 
 import json
@@ -71,7 +72,8 @@ def scipy_job(path):
         ks = [-1.0 / Li[k].real for k in phase if Li[k].real < 0]
         margins.append({"phase_margin": pm, "critical_gains": ks})
     smallest = np.inf
-    for chunk in np.array_split(np.arange(len(w)), 20):
+    chunks = np.array_split(np.arange(len(w)), 20) if os.environ.get("JOB_SCIPY_SIGMA") != "0" else []
+    for chunk in chunks:
         S = np.eye(m)[None] - np.einsum("ik,wk,kj->wij", FV, resolvent[chunk], WB)
         smallest = min(smallest, 1.0 / np.linalg.norm(S, ord=2, axis=(1, 2)).max())
     json.dump({"P": P.tolist(), "F": F.tolist(), "poles": [[p.real, p.imag] for p in poles],

@@ -19,6 +19,7 @@
 #include "analysis/margins.hpp"
 #include "app/pipeline.hpp"
 #include "app/plant_file.hpp"
+#include "design/discrete_regulator.hpp"
 #include "design/regulator.hpp"
 #include "design/tracking.hpp"
 #include "matrix/matrix.hpp"
@@ -183,7 +184,23 @@ LoopRealisation integralLoop(Matrix<double> const& A, Matrix<double> const& B,
     return lqr::stateFeedbackLoop(z.A, z.B, d.augmented.F);
 }
 
-// Loops with an integrator at s = 0, whose critical gain there is zero:
+// Discrete integral action on a sampled plant (T = 0.1 s), the loop
+// [Kx Ki] on the plant and its integrators, whose integrator is a pole of
+// the loop at z = 1 (w = 0).
+LoopRealisation discreteIntegralLoop()
+{
+    double const T = 0.1;
+    Matrix<double> const A = fromRows({{1.0, 0.1}, {-0.2, 0.95}});
+    Matrix<double> const B = fromRows({{0.005}, {0.1}});
+    Matrix<double> const C = fromRows({{1.0, 0.0}});
+    lqr::IntegralAugmentation const z =
+        lqr::discreteIntegralAugmentation(A, B, C, Matrix<double>(1, 1), T);
+    Matrix<double> const F =
+        lqr::designDiscreteRegulator(z.A, z.B, lqr::identityMatrix(3), lqr::identityMatrix(1)).F;
+    return lqr::stateFeedbackLoop(z.A, z.B, F, T);
+}
+
+// Loops with an integrator at s = 0 (z = 1), whose critical gain there is zero:
 // before, a lower gain margin of -250 to -910 dB "at 0 rad/s" was reported
 // where the loop is stable at every smaller gain.
 TEST(MarginsAtAPoleOnTheAxis, AnIntegratorBoundsNoGain)
@@ -206,6 +223,7 @@ TEST(MarginsAtAPoleOnTheAxis, AnIntegratorBoundsNoGain)
         {"integral action, two inputs",
          integralLoop(fromRows({{0.4, -0.6}, {0.1, -0.9}}), fromRows({{-0.7, 0.2}, {-0.1, -0.7}}),
                       fromRows({{1.6, -0.6}}))},
+        {"discrete integral action", discreteIntegralLoop()},
     };
     for (Case const& c : cases) {
         SCOPED_TRACE(c.name);
@@ -213,6 +231,7 @@ TEST(MarginsAtAPoleOnTheAxis, AnIntegratorBoundsNoGain)
     }
     EXPECT_EQ(lqr::loopMargins(cases[0].loop).inputs[0].gainMarginLowerDb, -inf);
     EXPECT_EQ(lqr::loopMargins(cases[1].loop).inputs[0].gainMarginLowerDb, -inf);
+    EXPECT_EQ(lqr::loopMargins(cases[4].loop).inputs[0].gainMarginLowerDb, -inf);
 }
 
 // sigma_min of I + L at w, m <= 2, from the 2 x 2 Hermitian M^H M.
@@ -246,14 +265,22 @@ TEST(MarginsAtAPoleOnTheAxis, TheReturnDifferenceIsItsLimitAtThePole)
             A, B, lqr::designRegulator(A, B, lqr::identityMatrix(3), lqr::identityMatrix(2)).F),
         integralLoop(fromRows({{0.4, -0.6}, {0.1, -0.9}}), fromRows({{-0.7, 0.2}, {-0.1, -0.7}}),
                      fromRows({{1.6, -0.6}})),
+        discreteIntegralLoop(),
     };
     for (LoopRealisation const& L : loops) {
         lqr::ReturnDifferenceMinimum const ours = lqr::minimumReturnDifference(L);
         double least = inf;
         for (int k = 0; k <= 200000; ++k) {
-            least = std::min(least, smallestSingularValue(L, std::pow(10.0, -4.0 + 8e-5 * k)));
+            double const w = std::pow(10.0, -4.0 + 8e-5 * k);
+            if (!L.discrete() || w < std::numbers::pi / L.sampleTime) {
+                least = std::min(least, smallestSingularValue(L, w));
+            }
         }
-        EXPECT_GE(ours.value, 1.0 - 1e-9);
+        if (L.discrete()) {
+            least = std::min(least, smallestSingularValue(L, std::numbers::pi / L.sampleTime));
+        } else {
+            EXPECT_GE(ours.value, 1.0 - 1e-9) << "an LQR loop with R = I";
+        }
         EXPECT_LE(ours.value, least * (1.0 + 1e-12));
         EXPECT_GE(ours.value, least * (1.0 - 1e-6));
     }
