@@ -2,12 +2,17 @@
 // nested ones included, an exception comes back to the caller, and the
 // margins, the return difference and the sampled loops have the same bits on
 // one thread as on many.
+#include <algorithm>
 #include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <utility>
 #include <vector>
@@ -20,6 +25,8 @@
 #include "app/plant_file.hpp"
 #include "design/regulator.hpp"
 #include "matrix/matrix.hpp"
+#include "support/files.hpp"
+#include "support/program_run.hpp"
 #include "support/random_matrices.hpp"
 
 namespace {
@@ -45,6 +52,23 @@ TEST_F(Threads, EveryIndexRunsOnceNestedOrNot)
             EXPECT_EQ(r.load(), 1) << threads << " threads";
         }
     }
+}
+
+// AIRCRAFT_LQR_THREADS sets the default; a value that is not a whole number
+// from 1 to 1024 leaves the machine's.
+TEST_F(Threads, TheEnvironmentSetsTheDefault)
+{
+    unsigned const hardware = std::max(1u, std::thread::hardware_concurrency());
+    for (auto const& [text, expected] :
+         {std::pair{"3", 3u}, std::pair{"1", 1u}, std::pair{"0", hardware},
+          std::pair{"2x", hardware}, std::pair{"5000", hardware}}) {
+        ::setenv("AIRCRAFT_LQR_THREADS", text, 1);
+        lqr::setAnalysisThreads(0);
+        EXPECT_EQ(lqr::analysisThreads(), expected) << text;
+    }
+    ::unsetenv("AIRCRAFT_LQR_THREADS");
+    lqr::setAnalysisThreads(0);
+    EXPECT_EQ(lqr::analysisThreads(), hardware);
 }
 
 TEST_F(Threads, TheLowestIndexsExceptionReachesTheCaller)
@@ -129,6 +153,51 @@ TEST_F(Threads, TheAnalysisHasTheSameBitsOnOneThreadAsOnMany)
             expectSameBits(lqr::plant::analyseDesign(a, b, f), serial);
         }
     }
+}
+
+// The program's JSON for a plant of 32 states and 8 inputs, with
+// AIRCRAFT_LQR_THREADS = 1 and = 6: the same bytes.
+TEST_F(Threads, TheProgramWritesTheSameBytesWhateverItsThreads)
+{
+    unsigned const n = 32, m = 8;
+    Matrix<double> const A = lqr::scaled(lqr::test::randomMatrix(n, n, 901), 1.0 / std::sqrt(32.0));
+    Matrix<double> const B = lqr::test::randomMatrix(n, m, 902);
+    auto const rows = [](Matrix<double> const& M) {
+        std::ostringstream text;
+        text.precision(17);
+        text << "[";
+        for (unsigned i = 0; i < M.rowCount(); ++i) {
+            text << (i > 0 ? ", [" : "[");
+            for (unsigned j = 0; j < M.columnCount(); ++j) {
+                text << (j > 0 ? ", " : "") << M(static_cast<int>(i), static_cast<int>(j));
+            }
+            text << "]";
+        }
+        return text.str() + "]";
+    };
+    std::string const folder = lqr::test::newTemporaryFolder("threads");
+    std::string const plant = folder + "/plant.toml";
+    {
+        std::ofstream file(plant);
+        file << "[plant]\nA = " << rows(A) << "\nB = " << rows(B)
+             << "\nC = " << rows(lqr::identityMatrix(n))
+             << "\n[weights]\nQ = " << rows(lqr::identityMatrix(n))
+             << "\nR = " << rows(lqr::identityMatrix(m)) << "\n[simulation]\nx0 = [";
+        for (unsigned i = 0; i < n; ++i) {
+            file << (i > 0 ? ", 1" : "1");
+        }
+        file << "]\nstep = 0.01\nduration = 1.0\n";
+    }
+    std::vector<std::string> outputs;
+    for (char const* threads : {"AIRCRAFT_LQR_THREADS=1", "AIRCRAFT_LQR_THREADS=6"}) {
+        lqr::test::ProgramResult const r = lqr::test::runProgram(
+            "/usr/bin/env", {threads, AIRCRAFT_LQR_EXECUTABLE, "--format", "json", plant});
+        EXPECT_EQ(r.status, 0) << r.err;
+        outputs.push_back(r.out);
+    }
+    lqr::test::removeFolder(folder);
+    EXPECT_GT(outputs[0].size(), 10000u);
+    EXPECT_EQ(outputs[0], outputs[1]);
 }
 
 }  // namespace
