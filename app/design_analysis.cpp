@@ -17,15 +17,17 @@ namespace {
 // From a hundredth of the lowest to a hundred times the highest of the
 // loop's crossings and pole frequencies (up to the Nyquist frequency of a
 // discrete loop), logarithmically, on the loop's shared form.
-LoopResponseSamples sampleLoop(LoopForm const& form, std::uint32_t const input,
-                               InputMargins const& margins, std::vector<Mode> const& closedLoop)
+LoopResponseSamples sampleLoop(LoopForm const& form, LoopRealisation const& L,
+                               std::uint32_t const input, InputMargins const& margins,
+                               std::vector<Mode> const& closedLoop)
 {
+    LoopRealisation const Li = singleInputLoop(L, input);
     std::vector<double> marks = margins.gainCrossovers;
     marks.insert(marks.end(), margins.phaseCrossovers.begin(), margins.phaseCrossovers.end());
     for (Mode const& mode : closedLoop) {
         marks.push_back(mode.wn);
     }
-    for (double const wn : loopPoleFrequencies(form, input)) {
+    for (double const wn : loopPoleFrequencies(Li)) {
         marks.push_back(wn);
     }
     double low = HUGE_VAL;
@@ -54,7 +56,7 @@ LoopResponseSamples sampleLoop(LoopForm const& form, std::uint32_t const input,
             first + (last - first) * static_cast<double>(k) / (loopResponsePoints - 1.0);
         samples.frequency.push_back(std::pow(10.0, e));
     }
-    for (Complex<double> const& value : loopResponse(form, input, samples.frequency)) {
+    for (Complex<double> const& value : loopResponse(form, Li, input, samples.frequency)) {
         samples.value.push_back(value);
     }
     return samples;
@@ -95,7 +97,7 @@ DesignAnalysis analyseLoop(Matrix<double> const& A, Matrix<double> const& closed
             [&](std::size_t const i) {
                 auto const input = static_cast<std::uint32_t>(i);
                 analysis.loopResponses[i] =
-                    sampleLoop(*form, input, analysis.margins->inputs[i], analysis.closedLoop);
+                    sampleLoop(*form, L, input, analysis.margins->inputs[i], analysis.closedLoop);
             },
             L.stateCount() >= parallelOrder);
     } catch (AnalysisError const& e) {

@@ -76,7 +76,8 @@ TEST(LoopForm, HoldsTheClosedLoopAndEveryScalarLoop)
                         lqr::test::response(lqr::singleInputLoop(L, i), pointOf(L, w))[0][0];
                     Cx const got = form.loop(i, w);
                     EXPECT_LT(std::abs(got - expected), 1e-12 * (1.0 + std::abs(expected)));
-                    lqr::Complex<double> const sampled = lqr::loopResponse(form, i, {w}).front();
+                    lqr::Complex<double> const sampled =
+                        lqr::loopResponse(form, lqr::singleInputLoop(L, i), i, {w}).front();
                     EXPECT_EQ(Cx(sampled.re, sampled.im), got);
                     lqr::LoopForm::Bounded const t = form.complementWithError(i, w);
                     EXPECT_LT(t.error, 1e-10);
@@ -95,7 +96,7 @@ TEST(LoopForm, GivesThePoleFrequenciesOfEachScalarLoop)
     for (std::uint32_t seed = 90; seed < 100; ++seed) {
         for (double const T : {0.0, 0.1}) {
             LoopRealisation const L = stableLoop(4, 2, seed, T, seed % 2 == 0);
-            lqr::LoopForm const form(L);
+
             for (std::uint32_t i = 0; i < 2; ++i) {
                 Matrix<double> const A = lqr::singleInputLoop(L, i).A;
                 Matrix<lqr::Complex<double>> const E = A.eigen(1e-12);
@@ -105,7 +106,7 @@ TEST(LoopForm, GivesThePoleFrequenciesOfEachScalarLoop)
                     expected.push_back(T > 0.0 ? std::abs(std::log(Cx(z.re, z.im))) / T
                                                : std::hypot(z.re, z.im));
                 }
-                std::vector<double> got = lqr::loopPoleFrequencies(form, i);
+                std::vector<double> got = lqr::loopPoleFrequencies(lqr::singleInputLoop(L, i));
                 std::sort(expected.begin(), expected.end());
                 std::sort(got.begin(), got.end());
                 ASSERT_EQ(got.size(), expected.size());
@@ -114,6 +115,31 @@ TEST(LoopForm, GivesThePoleFrequenciesOfEachScalarLoop)
                 }
             }
         }
+    }
+}
+
+// Near a pole of L_i on the axis (a double integrator's, L ~ 1 / s^2) the
+// samples keep their digits: where |L_i| passes 1e4 they come from L_i's own
+// realisation, the form's 1 - T_i having lost them to cancellation; below,
+// the form's value is within 1e4 eps of it.
+TEST(LoopForm, SamplesALargeLoopGainToItsDigits)
+{
+    Matrix<double> A(3, 3), B(3, 1), F(1, 3);
+    A(0, 1) = 1.0;
+    A(1, 2) = 1.0;
+    A(2, 2) = -5.0;
+    B(2, 0) = 5.0;
+    F(0, 0) = 2.0;
+    F(0, 1) = 3.0;
+    F(0, 2) = 0.5;
+    LoopRealisation const L = lqr::stateFeedbackLoop(A, B, F);
+    lqr::LoopForm const form(L);
+    std::vector<double> const w{1e-6, 1e-4, 1e-2, 1.0, 100.0};
+    std::vector<lqr::Complex<double>> const got = lqr::loopResponse(form, L, 0, w);
+    for (std::size_t k = 0; k < w.size(); ++k) {
+        Cx const expected = lqr::test::response(L, Cx(0.0, w[k]))[0][0];
+        EXPECT_LT(std::abs(Cx(got[k].re, got[k].im) - expected), 1e-11 * std::abs(expected))
+            << "w = " << w[k];
     }
 }
 
