@@ -1,5 +1,6 @@
 #include "analysis/parallel.hpp"
 
+#include <signal.h>
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -67,11 +68,20 @@ struct Batch {
 
 class Pool {
 public:
+    // The workers start with every signal blocked, so that a signal sent to
+    // the process reaches the thread that runs the program, whose handlers
+    // and masks expect it (app/output_target.cpp blocks the signals it
+    // handles while it arms and disarms its handler).
     explicit Pool(unsigned const threads)
     {
+        sigset_t all;
+        sigset_t previous;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &previous);
         for (unsigned k = 1; k < threads; ++k) {
             workers_.emplace_back([this] { serve(); });
         }
+        pthread_sigmask(SIG_SETMASK, &previous, nullptr);
     }
 
     ~Pool()
@@ -174,14 +184,19 @@ unsigned analysisThreads()
 void parallelFor(std::size_t const count, std::function<void(std::size_t)> const& body,
                  bool const worthThreads)
 {
-    if (count == 0) {
-        return;
-    }
-    Pool& threads = currentPool();
-    if (count == 1 || !worthThreads || threads.helpers() == 0) {
+    auto const serially = [&] {
         for (std::size_t i = 0; i < count; ++i) {
             body(i);
         }
+    };
+    // The pool is started only for work worth its threads.
+    if (count <= 1 || !worthThreads) {
+        serially();
+        return;
+    }
+    Pool& threads = currentPool();
+    if (threads.helpers() == 0) {
+        serially();
         return;
     }
     auto const batch = std::make_shared<Batch>();

@@ -4,7 +4,8 @@
 //
 //   parallelFor(count, body)      body(0) .. body(count - 1), in any order and
 //                                 on any thread; returns when all are done
-//                                 (the pool's threads start at its first use)
+//                                 (the pool's threads start at the first that
+//                                 is worth them, with every signal blocked)
 //   setAnalysisThreads(n)         n threads (1: no other thread; 0: the
 //                                 default), before an analysis, not during one
 //   analysisThreads()             the number in force

@@ -6,8 +6,10 @@
 #include <atomic>
 #include <bit>
 #include <cmath>
+#include <csignal>
 #include <cstdint>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -16,6 +18,8 @@
 #include <tuple>
 #include <utility>
 #include <vector>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -69,6 +73,35 @@ TEST_F(Threads, TheEnvironmentSetsTheDefault)
     ::unsetenv("AIRCRAFT_LQR_THREADS");
     lqr::setAnalysisThreads(0);
     EXPECT_EQ(lqr::analysisThreads(), hardware);
+}
+
+// The pool's threads block every signal, so that a signal sent to the
+// process is handled by the program's own thread (as the output target's
+// handler expects): Linux's /proc/self/task/<id>/status gives each thread's
+// blocked set, SigBlk, in hexadecimal.
+TEST_F(Threads, TheWorkersBlockTheSignals)
+{
+    lqr::setAnalysisThreads(4);
+    ASSERT_EQ(lqr::analysisThreads(), 4u);
+    std::string const self = std::to_string(::getpid());
+    int workers = 0;
+    for (auto const& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == self) {
+            continue;
+        }
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line)) {
+            if (line.rfind("SigBlk:", 0) == 0) {
+                unsigned long long const blocked = std::stoull(line.substr(7), nullptr, 16);
+                for (int const signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ}) {
+                    EXPECT_NE(blocked & (1ULL << (signal - 1)), 0u) << "signal " << signal;
+                }
+                ++workers;
+            }
+        }
+    }
+    EXPECT_EQ(workers, 3);
 }
 
 TEST_F(Threads, TheLowestIndexsExceptionReachesTheCaller)
