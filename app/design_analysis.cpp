@@ -17,19 +17,17 @@ namespace {
 // From a hundredth of the lowest to a hundred times the highest of the
 // loop's crossings and pole frequencies (up to the Nyquist frequency of a
 // discrete loop), logarithmically, on the loop's shared form.
-LoopResponseSamples sampleLoop(LoopForm const& form, LoopRealisation const& L,
-                               std::uint32_t const input, InputMargins const& margins,
-                               std::vector<Mode> const& closedLoop)
+// Li is the loop broken at input, poles its pole frequencies.
+LoopResponseSamples sampleLoop(LoopForm const& form, LoopRealisation const& Li,
+                               std::vector<double> const& poles, std::uint32_t const input,
+                               InputMargins const& margins, std::vector<Mode> const& closedLoop)
 {
-    LoopRealisation const Li = singleInputLoop(L, input);
     std::vector<double> marks = margins.gainCrossovers;
     marks.insert(marks.end(), margins.phaseCrossovers.begin(), margins.phaseCrossovers.end());
     for (Mode const& mode : closedLoop) {
         marks.push_back(mode.wn);
     }
-    for (double const wn : loopPoleFrequencies(Li)) {
-        marks.push_back(wn);
-    }
+    marks.insert(marks.end(), poles.begin(), poles.end());
     double low = HUGE_VAL;
     double high = 0.0;
     for (double const w : marks) {
@@ -66,40 +64,49 @@ LoopResponseSamples sampleLoop(LoopForm const& form, LoopRealisation const& L,
 
 namespace {
 
-// Modes of A and of the closed loop and the margins of the loop L at once
-// (analysis/parallel.hpp), then each input's sampled response.
+// Modes of A and of the closed loop, the margins of the loop L and the
+// pole frequencies of each input's loop at once (analysis/parallel.hpp),
+// then each input's sampled response.
 DesignAnalysis analyseLoop(Matrix<double> const& A, Matrix<double> const& closed,
                            LoopRealisation const& L, double const sampleTime)
 {
     DesignAnalysis analysis;
     analysis.sampleTime = sampleTime;
+    std::size_t const m = L.inputCount();
     std::optional<LoopForm> form;
+    std::vector<std::optional<LoopRealisation>> loops(m);
+    std::vector<std::vector<double>> poles(m);
+    bool const worthThreads = L.stateCount() >= parallelOrder;
     try {
         parallelFor(
-            3,
+            3 + m,
             [&](std::size_t const part) {
                 if (part == 0) {
                     analysis.openLoop = modes(A, sampleTime);
                 } else if (part == 1) {
                     analysis.closedLoop = modes(closed, sampleTime);
-                } else if (L.inputCount() > 0) {
+                } else if (part == 2) {
                     form.emplace(L);
                     analysis.margins = loopMargins(*form);
+                } else {
+                    auto const input = static_cast<std::uint32_t>(part - 3);
+                    loops[input].emplace(singleInputLoop(L, input));
+                    poles[input] = loopPoleFrequencies(*loops[input]);
                 }
             },
-            L.stateCount() >= parallelOrder);
+            worthThreads);
         if (!form) {
             return analysis;
         }
-        analysis.loopResponses.resize(L.inputCount());
+        analysis.loopResponses.resize(m);
         parallelFor(
-            L.inputCount(),
+            m,
             [&](std::size_t const i) {
-                auto const input = static_cast<std::uint32_t>(i);
                 analysis.loopResponses[i] =
-                    sampleLoop(*form, L, input, analysis.margins->inputs[i], analysis.closedLoop);
+                    sampleLoop(*form, *loops[i], poles[i], static_cast<std::uint32_t>(i),
+                               analysis.margins->inputs[i], analysis.closedLoop);
             },
-            L.stateCount() >= parallelOrder);
+            worthThreads);
     } catch (AnalysisError const& e) {
         throw DesignError(std::string("the loop margins: ") + e.what());
     }
