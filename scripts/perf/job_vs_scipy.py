@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """The whole job on a plant file against the same job in scipy, interleaved.
 
-    job_vs_scipy.py PROGRAM [RUNS] [SIZES]      e.g. build/release/aircraft_lqr 5 4,16,64,256
+    job_vs_scipy.py PROGRAM [RUNS] [SIZES] [--lqg]   e.g. build/release/aircraft_lqr 5 4,16,64,256
 
 For each size n (default 4, 16, 32, 64, 128, 256) the plant of
 scripts/perf/random_plant.py (n states, max(1, n / 4) inputs) is written to a
@@ -15,7 +15,10 @@ temporary folder, and in turn, RUNS times each (default 5):
     diagonal of (I + L)^-1 on the closed loop's eigenvectors, the crossings
     bisected between the sweep's points) and the smallest singular value of
     I + L on the same sweep, written as JSON; scipy as it comes.
-Prints the medians of the wall times and their ratio (program / scipy).
+With --lqg the plants have an [estimator] table (random_plant.py --lqg):
+scipy's job adds the Kalman gain by duality and analyses the LQG loop of 2n
+states. Prints the medians of the wall times and their ratio (program /
+scipy).
 AIRCRAFT_LQR_THREADS sets the program's threads; JOB_SCIPY_SIGMA=0 leaves the
 singular values out of scipy's job (the margins' sweep alone).
 """
@@ -46,10 +49,27 @@ def scipy_job(path):
     P = scipy.linalg.solve_continuous_are(A, B, Q, R)
     F = np.linalg.solve(R, B.T @ P)
     Acl = A - B @ F
+    x0 = np.array(plant["simulation"]["x0"], dtype=float)
+    if "estimator" in plant:
+        # The Kalman gain by duality and the LQG loop broken at the input,
+        # states [x; xh]: A_L = [A 0; K Cm, A - B F - K Cm], B_L = [B; 0],
+        # C_L = [0 F]; its closed loop runs from [x0; 0].
+        names = plant["names"]["states"]
+        Cm = np.eye(A.shape[0])[[names.index(m) for m in plant["estimator"]["measured"]]]
+        Qn = np.array(plant["estimator"]["Qn"], dtype=float)
+        Rn = np.array(plant["estimator"]["Rn"], dtype=float)
+        Pe = scipy.linalg.solve_continuous_are(A.T, Cm.T, Qn, Rn)
+        K = Pe @ Cm.T @ np.linalg.inv(Rn)
+        n = A.shape[0]
+        AL = np.block([[A, np.zeros((n, n))], [K @ Cm, A - B @ F - K @ Cm]])
+        B = np.vstack([B, np.zeros_like(B)])
+        F = np.hstack([np.zeros_like(F), F])
+        Acl = AL - B @ F
+        x0 = np.concatenate([x0, np.zeros(n)])
     poles, V = np.linalg.eig(Acl)
     step, steps = sim["step"], int(round(sim["duration"] / sim["step"]))
     phi = scipy.linalg.expm(Acl * step)
-    x = np.array(sim["x0"], dtype=float)
+    x = x0
     run = [x]
     for _ in range(steps):
         x = phi @ x
@@ -92,8 +112,10 @@ def main():
         scipy_job(sys.argv[2])
         return
     program = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 5
-    sizes = [int(s) for s in sys.argv[3].split(",")] if len(sys.argv) > 3 else [4, 16, 32, 64, 128, 256]
+    runs = int(sys.argv[2]) if len(sys.argv) > 2 and sys.argv[2] != "--lqg" else 5
+    lqg = "--lqg" in sys.argv
+    args = [a for a in sys.argv if a != "--lqg"]
+    sizes = [int(s) for s in args[3].split(",")] if len(args) > 3 else [4, 16, 32, 64, 128, 256]
     here = os.path.dirname(os.path.abspath(__file__))
     print("| states / inputs | program | scipy | program / scipy |")
     print("|---|---|---|---|")
@@ -101,8 +123,8 @@ def main():
         for n in sizes:
             path = os.path.join(folder, "plant%d.toml" % n)
             with open(path, "w") as f:
-                subprocess.run([sys.executable, os.path.join(here, "random_plant.py"), str(n)],
-                               check=True, stdout=f)
+                subprocess.run([sys.executable, os.path.join(here, "random_plant.py"), str(n)] +
+                               (["--lqg"] if lqg else []), check=True, stdout=f)
             ours, theirs = [], []
             for _ in range(runs):
                 ours.append(timed([program, "--format", "json", path]))
