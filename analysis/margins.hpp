@@ -25,31 +25,42 @@
 // Frequencies are in rad/s. A continuous loop is read on s = j w, w >= 0; a
 // discrete one on z = e^{j w T}, 0 <= w <= pi / T.
 //
-// How the crossings are found. |L_i(j w)| = 1 exactly where j w is an
-// eigenvalue of the Hamiltonian matrix of the level set (Boyd, Balakrishnan
-// and Kabamba, Math. Control Signals Systems 2, 1989; Bruinsma and Steinbuch,
-// Systems & Control Letters 14, 1990); L_i(j w) is real exactly where j w is
-// a zero of the odd function L_i(s) - L_i(-s), the finite eigenvalues of its
-// system pencil, computed by a real shift and inversion. A discrete loop is
-// first mapped onto a continuous one by the Cayley transform (bilinearImage).
-// Each eigenvalue near the imaginary axis is then finished on the loop's own
+// How the crossings are found. The analysis runs on the loop's shared form
+// (analysis/loop_form.hpp): the closed loop, balanced, on its real Schur
+// basis, where L_i = T_i / (1 - T_i) with T_i = 1 - S_ii finite on the whole
+// axis. |L_i(j w)| = 1 exactly where Re T_i = 1/2 and L_i is real exactly
+// where T_i is; both are the zeros of scalar systems of order n in z = -w^2
+// on T^2, the imaginary eigenvalues of the level-set Hamiltonian (Boyd,
+// Balakrishnan and Kabamba, Math. Control Signals Systems 2, 1989; Bruinsma
+// and Steinbuch, Systems & Control Letters 14, 1990) and of the phase pencil
+// of L_i(s) - L_i(-s) halved by their +- symmetry, each found by one
+// eigenvalue problem of order n (analysis/crossing_search.hpp). A discrete
+// loop is first mapped onto a continuous one by the Cayley transform. Each
+// eigenvalue near the imaginary axis is then finished on the loop's own
 // frequency response: bracketed and bisected to the last bit of w, so no
 // crossing depends on a grid. A candidate near which the function does not
 // change its sign is dropped: a curve that only touches |L| = 1 or the real
-// axis is not counted as crossing it.
-// The smallest singular value is located on a logarithmic grid (with the
-// frequencies of the open- and closed-loop poles among its points), each local
-// minimum refined by golden-section search, and the result certified by
-// the level-set Hamiltonian of I + L a relative 1e-8 below it: when that has
-// eigenvalues on the imaginary axis, the minimum is sought again from their
-// frequencies. The minimum's value is then exact to about 1e-8 relative, its
-// frequency to about 1e-5 relative (the function is flat at its minimum).
+// axis is not counted as crossing it. A critical gain that is zero to
+// rounding (T_i = 1 within its error bound: a pole of L_i on the axis, such
+// as an integrator at w = 0) bounds no gain, and its point is no phase
+// crossover.
+// The smallest singular value, 1 / sigma_max(S(w)), is located on a
+// logarithmic grid, each local minimum refined by Brent's method, and the
+// result certified by the level-set Hamiltonian of S a relative 1e-8 beyond
+// it: when that has eigenvalues on the imaginary axis, the minimum is sought
+// again from their frequencies. The minimum's value is then exact to about
+// 1e-8 relative, its frequency to about 1e-5 relative (the function is flat
+// at its minimum); at a pole of L on the axis it is the limit there.
+// The inputs, the frequencies and the refinements run on the machine's cores
+// (analysis/parallel.hpp), with the same bits on any number of threads.
 //
 // Throws AnalysisError (analysis/analysis_error.hpp) when the loop closed
 // with k = 1 is not stable: margins are defined for a stable loop only;
-// what checkLoop throws for a malformed loop.
+// what checkLoop throws for a malformed loop. minimumReturnDifference(L)
+// takes an unstable closed loop as well.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "analysis/loop.hpp"
@@ -66,7 +77,7 @@ struct InputMargins {
     double crossoverFrequency;
     double delayMargin;
     // Every frequency with |L_i| = 1, and every one inside (0, top) with L_i
-    // real, ascending.
+    // real (not a pole of L_i, where it passes through infinity), ascending.
     std::vector<double> gainCrossovers;
     std::vector<double> phaseCrossovers;
 };
@@ -79,6 +90,13 @@ struct LoopMargins {
 
 LoopMargins loopMargins(LoopRealisation const& L);
 
+class LoopForm;
+// The same on a loop's shared form (analysis/loop_form.hpp), which has
+// checked the loop and its stability: the margins of every input and the
+// return difference, and those of one input.
+LoopMargins loopMargins(LoopForm const& form);
+InputMargins inputMargins(LoopForm const& form, std::uint32_t input);
+
 // The margins of a scalar loop (one input), with its closed loop stable; the
 // entry of loopMargins for each single-input loop.
 InputMargins scalarLoopMargins(LoopRealisation const& L);
@@ -89,5 +107,6 @@ struct ReturnDifferenceMinimum {
     double frequency;
 };
 ReturnDifferenceMinimum minimumReturnDifference(LoopRealisation const& L);
+ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form);
 
 }  // namespace lqr

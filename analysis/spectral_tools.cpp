@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <tuple>
 
 namespace lqr::analysis_detail {
 
@@ -98,6 +99,127 @@ std::vector<double> singularValues(Matrix<Complex<double>> const& M)
     }
     std::sort(values.begin(), values.end(), std::greater<>());
     return values;
+}
+
+namespace {
+
+// The largest eigenvalue of the symmetric tridiagonal matrix (d, e) by
+// bisection: the number of eigenvalues below x is the number of negative
+// pivots of T - x I.
+double largestTridiagonalEigenvalue(std::vector<double> const& d, std::vector<double> const& e)
+{
+    std::size_t const n = d.size();
+    double low = HUGE_VAL;
+    double high = -HUGE_VAL;
+    for (std::size_t i = 0; i < n; ++i) {
+        double const radius =
+            (i > 0 ? std::fabs(e[i - 1]) : 0.0) + (i + 1 < n ? std::fabs(e[i]) : 0.0);
+        low = std::min(low, d[i] - radius);
+        high = std::max(high, d[i] + radius);
+    }
+    double const tiny = std::numeric_limits<double>::min();
+    auto const below = [&](double const x) {
+        std::size_t count = 0;
+        double q = 1.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            double const off = i > 0 ? e[i - 1] * e[i - 1] / q : 0.0;
+            q = d[i] - x - off;
+            if (std::fabs(q) < tiny) {
+                q = -tiny;
+            }
+            count += q < 0.0 ? 1 : 0;
+        }
+        return count;
+    };
+    for (int iteration = 0; iteration < 200; ++iteration) {
+        double const middle = 0.5 * (low + high);
+        if (middle <= low || middle >= high) {
+            break;
+        }
+        (below(middle) == n ? high : low) = middle;
+    }
+    return high;
+}
+
+}  // namespace
+
+double largestSingularValue(Matrix<Complex<double>> const& M)
+{
+    std::size_t const rows = M.rowCount();
+    std::size_t const m = M.columnCount();
+    std::size_t const n = 2 * m;
+    // G = M^H M, and its real symmetric form R, row-major n x n.
+    std::vector<double> r(n * n, 0.0);
+    for (std::size_t i = 0; i < m; ++i) {
+        for (std::size_t j = i; j < m; ++j) {
+            double re = 0.0;
+            double im = 0.0;
+            for (std::size_t k = 0; k < rows; ++k) {
+                Complex<double> const a = M(static_cast<int>(k), static_cast<int>(i));
+                Complex<double> const b = M(static_cast<int>(k), static_cast<int>(j));
+                re += a.re * b.re + a.im * b.im;
+                im += a.re * b.im - a.im * b.re;
+            }
+            for (auto const& [p, q, v] : {std::tuple{i, j, re}, std::tuple{i + m, j + m, re},
+                                          std::tuple{i + m, j, im}, std::tuple{i, j + m, -im}}) {
+                r[p * n + q] = v;
+                r[q * n + p] = v;
+            }
+        }
+    }
+    // Householder tridiagonalisation: step k maps R(k+1 .., k) onto its
+    // first entry and updates the trailing block by R - v w^T - w v^T.
+    std::vector<double> v(n);
+    std::vector<double> w(n);
+    std::vector<double> e(n, 0.0);
+    for (std::size_t k = 0; k + 2 < n; ++k) {
+        double scale = 0.0;
+        for (std::size_t i = k + 1; i < n; ++i) {
+            scale = std::max(scale, std::fabs(r[i * n + k]));
+        }
+        if (scale == 0.0) {
+            continue;
+        }
+        double norm2 = 0.0;
+        for (std::size_t i = k + 1; i < n; ++i) {
+            v[i] = r[i * n + k] / scale;
+            norm2 += v[i] * v[i];
+        }
+        double const alpha = -std::copysign(std::sqrt(norm2), v[k + 1]);
+        e[k] = alpha * scale;
+        v[k + 1] -= alpha;
+        double const vv = norm2 - 2.0 * alpha * (v[k + 1] + alpha) + alpha * alpha;
+        if (!(vv > 0.0)) {
+            continue;
+        }
+        double const tau = 2.0 / vv;
+        double pv = 0.0;
+        for (std::size_t i = k + 1; i < n; ++i) {
+            double sum = 0.0;
+            for (std::size_t j = k + 1; j < n; ++j) {
+                sum += r[i * n + j] * v[j];
+            }
+            w[i] = tau * sum;
+            pv += w[i] * v[i];
+        }
+        for (std::size_t i = k + 1; i < n; ++i) {
+            w[i] -= 0.5 * tau * pv * v[i];
+        }
+        for (std::size_t i = k + 1; i < n; ++i) {
+            for (std::size_t j = k + 1; j < n; ++j) {
+                r[i * n + j] -= v[i] * w[j] + w[i] * v[j];
+            }
+        }
+    }
+    std::vector<double> d(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        d[i] = r[i * n + i];
+    }
+    if (n >= 2) {
+        e[n - 2] = r[(n - 1) * n + n - 2];
+    }
+    e.resize(n > 0 ? n - 1 : 0);
+    return n == 0 ? 0.0 : std::sqrt(std::max(0.0, largestTridiagonalEigenvalue(d, e)));
 }
 
 std::optional<Matrix<Complex<double>>> complexInverse(Matrix<Complex<double>> const& V)

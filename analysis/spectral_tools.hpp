@@ -3,6 +3,7 @@
 // matrix.
 //
 //   singularValues(M)          the singular values of a complex m x m M, descending
+//   largestSingularValue(M)    sigma_max of a complex M alone
 //   complexInverse(V)          V^-1 for a complex square V, or nothing when singular
 //
 // singularValues is the one-sided Jacobi method of Hestenes with complex
@@ -11,6 +12,13 @@
 // singular value to a few units in the last place of the largest, in about
 // 14 m^3 operations a sweep. complexInverse solves the real 2n x 2n form
 // by LU with partial pivoting (matrix/lu_decomposition.hpp).
+//
+// largestSingularValue takes the largest eigenvalue of the Hermitian M^H M
+// as that of its real symmetric form [[Re, -Im], [Im, Re]] of order 2m:
+// Householder tridiagonalisation (4/3 (2m)^3 operations) and bisection on
+// the Sturm sequence of the tridiagonal matrix to the last bit, sigma_max^2
+// to a few units of its last place: about 15 m^3 operations against the
+// Jacobi method's 14 m^3 a sweep, and no vectors.
 #pragma once
 
 #include <optional>
@@ -21,6 +29,8 @@
 namespace lqr::analysis_detail {
 
 std::vector<double> singularValues(Matrix<Complex<double>> const& M);
+
+double largestSingularValue(Matrix<Complex<double>> const& M);
 
 std::optional<Matrix<Complex<double>>> complexInverse(Matrix<Complex<double>> const& V);
 

@@ -7,11 +7,11 @@
 // benchmarks' JSON output.
 #include <cmath>
 #include <ostream>
-#include <random>
 
 #include <benchmark/benchmark.h>
 
 #include "bench/discarding_buffer.hpp"
+#include "bench/random_plant.hpp"
 #include "design/riccati.hpp"
 #include "matrix/matrix.hpp"
 
@@ -19,35 +19,7 @@ namespace {
 
 using lqr::Matrix;
 using lqr::bench::DiscardingBuffer;
-
-// A random plant of n states and max(1, n/4) inputs with Gaussian entries
-// (A scaled by 1/sqrt(n), so that its eigenvalues stay of order one), Q = I
-// and R = I: stabilisable with probability one. The seed is the order.
-struct Plant {
-    Matrix<double> A;
-    Matrix<double> B;
-    Matrix<double> Q;
-    Matrix<double> R;
-
-    explicit Plant(unsigned const n)
-        : A(n, n), B(n, inputsOf(n)), Q(lqr::identityMatrix(n)), R(lqr::identityMatrix(inputsOf(n)))
-    {
-        std::mt19937_64 rng(n);
-        std::normal_distribution<double> gauss;
-        for (int i = 0; i < static_cast<int>(n); ++i) {
-            for (int j = 0; j < static_cast<int>(n); ++j) {
-                A(i, j) = gauss(rng) / std::sqrt(static_cast<double>(n));
-            }
-            for (int j = 0; j < static_cast<int>(inputsOf(n)); ++j) {
-                B(i, j) = gauss(rng);
-            }
-        }
-    }
-
-    static unsigned inputsOf(unsigned const n) { return n < 4 ? 1 : n / 4; }
-
-    Matrix<double> hamiltonian() const { return lqr::hamiltonian(A, B, Q, R); }
-};
+using lqr::bench::Plant;
 
 // The argument is the Hamiltonian's order, twice the plant's states.
 void hessenbergOfTheHamiltonian(benchmark::State& state)

@@ -25,6 +25,7 @@
 #include "matrix/matrix_exception.hpp"
 #include "matrix/norms.hpp"
 #include "matrix/qr_decomposition.hpp"
+#include "matrix/quasi_triangular.hpp"
 #include "matrix/schur_decomposition.hpp"
 #include "matrix/schur_reorder.hpp"
 #include "matrix/text_output.hpp"

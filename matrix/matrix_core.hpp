@@ -4,7 +4,10 @@
 // Copies of a handle share one element array and one count; there is no
 // copy-on-write, so a write through any handle is seen through all of them,
 // and copy() is the only way to obtain an independent matrix. The last handle
-// to let go frees the storage. Every element access goes through the
+// to let go frees the storage. The count is atomic, so that handles of one
+// matrix may be copied and let go in several threads at once (the analysis
+// reads one form of a loop from all its threads); the elements are not
+// guarded: threads that share a matrix must only read it. Every element access goes through the
 // bounds-checked operator(), inside the library's own loops as well.
 //
 // Two instances are used: Matrix<double> and Matrix<Complex<double>>. The
@@ -15,6 +18,7 @@
 // gathers. Include matrix/matrix.hpp.
 #pragma once
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <exception>
@@ -66,7 +70,10 @@ public:
     unsigned columnCount() const noexcept { return cols; }
     bool hasStorage() const noexcept { return elements != nullptr; }
     // Number of handles sharing this storage; 0 for a handle without storage.
-    std::int32_t shareCount() const noexcept { return elements != nullptr ? *refCount : 0; }
+    std::int32_t shareCount() const noexcept
+    {
+        return elements != nullptr ? refCount->load(std::memory_order_acquire) : 0;
+    }
 
     // Arithmetic, row operations and block merging (matrix/arithmetic.hpp).
     Matrix& operator+=(Matrix const& m) requires std::is_same_v<T, double>;
@@ -109,7 +116,7 @@ private:
     void share(Matrix const& other) noexcept;
 
     T* elements;
-    std::int32_t* refCount;
+    std::atomic<std::int32_t>* refCount;
     std::uint32_t rows;
     std::uint32_t cols;
 };
@@ -154,7 +161,7 @@ Matrix<T>::Matrix(unsigned const& rowCountArg, unsigned const& colCountArg)
     // Obtained in the form that reports failure as a null pointer, so that
     // a failed allocation raises "Lack of memory!!".
     elements = new (std::nothrow) T[static_cast<std::size_t>(count)];
-    refCount = new (std::nothrow) std::int32_t(0);
+    refCount = new (std::nothrow) std::atomic<std::int32_t>(0);
     if (elements == nullptr || refCount == nullptr) {
         delete[] elements;
         delete refCount;
@@ -162,7 +169,7 @@ Matrix<T>::Matrix(unsigned const& rowCountArg, unsigned const& colCountArg)
         refCount = nullptr;
         matrix_detail::throwMatrixException(message::lackOfMemory);
     }
-    *refCount = 1;
+    refCount->store(1, std::memory_order_relaxed);
     for (std::size_t p = 0; p < count; ++p) {
         elements[p] = T();
     }
@@ -226,8 +233,8 @@ void Matrix<T>::release() noexcept
     if (elements == nullptr) {
         return;
     }
-    *refCount -= 1;
-    if (*refCount <= 0) {
+    // The last release sees every write made through the other handles.
+    if (refCount->fetch_sub(1, std::memory_order_acq_rel) <= 1) {
         delete[] elements;
         delete refCount;
     }
@@ -246,7 +253,7 @@ void Matrix<T>::share(Matrix const& other) noexcept
         return;
     }
     refCount = other.refCount;
-    *refCount += 1;
+    refCount->fetch_add(1, std::memory_order_relaxed);
     rows = other.rows;
     cols = other.cols;
 }

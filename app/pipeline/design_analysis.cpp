@@ -5,7 +5,9 @@
 #include <numbers>
 
 #include "analysis/analysis_error.hpp"
-#include "analysis/frequency_response.hpp"
+#include "analysis/loop_form.hpp"
+#include "analysis/loop_response.hpp"
+#include "analysis/parallel.hpp"
 #include "design/design_error.hpp"
 
 namespace lqr::app {
@@ -14,18 +16,18 @@ namespace {
 
 // From a hundredth of the lowest to a hundred times the highest of the
 // loop's crossings and pole frequencies (up to the Nyquist frequency of a
-// discrete loop), logarithmically.
-LoopResponseSamples sampleLoop(LoopRealisation const& Li, InputMargins const& margins,
-                               std::vector<Mode> const& closedLoop)
+// discrete loop), logarithmically, on the loop's shared form.
+// Li is the loop broken at input, poles its pole frequencies.
+LoopResponseSamples sampleLoop(LoopForm const& form, LoopRealisation const& Li,
+                               std::vector<double> const& poles, std::uint32_t const input,
+                               InputMargins const& margins, std::vector<Mode> const& closedLoop)
 {
     std::vector<double> marks = margins.gainCrossovers;
     marks.insert(marks.end(), margins.phaseCrossovers.begin(), margins.phaseCrossovers.end());
     for (Mode const& mode : closedLoop) {
         marks.push_back(mode.wn);
     }
-    for (Mode const& mode : modes(Li.A, Li.sampleTime)) {
-        marks.push_back(mode.wn);
-    }
+    marks.insert(marks.end(), poles.begin(), poles.end());
     double low = HUGE_VAL;
     double high = 0.0;
     for (double const w : marks) {
@@ -43,17 +45,17 @@ LoopResponseSamples sampleLoop(LoopRealisation const& Li, InputMargins const& ma
     if (!std::isfinite(low)) {
         low = high = 1.0;
     }
-    double const top = Li.isDiscrete() ? std::numbers::pi / Li.sampleTime : HUGE_VAL;
+    double const top = form.topFrequency();
     double const first = std::log10(low) - 2.0;
     double const last = std::log10(std::min(100.0 * high, top));
-    FrequencyResponse const G(Li.A, Li.B, Li.C, Li.D);
     LoopResponseSamples samples;
     for (std::size_t k = 0; k < loopResponsePoints; ++k) {
         double const e =
             first + (last - first) * static_cast<double>(k) / (loopResponsePoints - 1.0);
-        double const w = std::pow(10.0, e);
-        samples.frequency.push_back(w);
-        samples.value.push_back(G.at(responsePoint(Li, w))(0, 0));
+        samples.frequency.push_back(std::pow(10.0, e));
+    }
+    for (Complex<double> const& value : loopResponse(form, Li, input, samples.frequency)) {
+        samples.value.push_back(value);
     }
     return samples;
 }
@@ -65,28 +67,56 @@ DesignAnalysis analyseLoop(Matrix<double> const& closedLoopMatrix, StateSpace co
 {
     DesignAnalysis analysis;
     analysis.sampleTime = L.sampleTime;
-    bool const samples = needs.loopResponses && L.inputCount() != 0;
-    if (needs.modes || samples) {
-        analysis.openLoop = modes(L.A, L.sampleTime);
-        analysis.closedLoop = modes(closedLoopMatrix, L.sampleTime);
-    }
-    if ((!needs.margins && !samples) || L.inputCount() == 0) {
-        return analysis;
-    }
+    std::size_t const m = L.inputCount();
+    bool const samples = needs.loopResponses && m != 0;
+    bool const margins = (needs.margins || samples) && m != 0;
+    bool const modesWanted = needs.modes || samples;
+    // The modes of the open and the closed loop, the margins on the loop's
+    // one shared form, and for the plots each input's loop with its pole
+    // frequencies, at once (analysis/parallel.hpp); then each input's
+    // sampled response.
+    std::optional<LoopForm> form;
+    std::vector<std::optional<LoopRealisation>> loops(m);
+    std::vector<std::vector<double>> poles(m);
+    bool const worthThreads = L.stateCount() >= parallelOrder;
     try {
-        analysis.margins = loopMargins(L);
+        parallelFor(
+            3 + (samples ? m : 0),
+            [&](std::size_t const part) {
+                if (part == 0 && modesWanted) {
+                    analysis.openLoop = modes(L.A, L.sampleTime);
+                } else if (part == 1 && modesWanted) {
+                    analysis.closedLoop = modes(closedLoopMatrix, L.sampleTime);
+                } else if (part == 2 && margins) {
+                    form.emplace(L);
+                    analysis.margins = loopMargins(*form);
+                } else if (part >= 3) {
+                    auto const input = static_cast<std::uint32_t>(part - 3);
+                    loops[input].emplace(singleInputLoop(L, input));
+                    poles[input] = loopPoleFrequencies(*loops[input]);
+                }
+            },
+            worthThreads);
+        if (samples) {
+            analysis.loopResponses.resize(m);
+            parallelFor(
+                m,
+                [&](std::size_t const i) {
+                    analysis.loopResponses[i] =
+                        sampleLoop(*form, *loops[i], poles[i], static_cast<std::uint32_t>(i),
+                                   analysis.margins->inputs[i], analysis.closedLoop);
+                },
+                worthThreads);
+        }
     } catch (AnalysisError const& e) {
         throw DesignError(std::string("the loop margins: ") + e.what());
-    }
-    if (samples) {
-        for (std::uint32_t i = 0; i < L.inputCount(); ++i) {
-            analysis.loopResponses.push_back(sampleLoop(
-                singleInputLoop(L, i), analysis.margins->inputs[i], analysis.closedLoop));
-        }
     }
     if (!needs.modes) {
         analysis.openLoop.clear();
         analysis.closedLoop.clear();
+    }
+    if (!needs.margins) {
+        analysis.margins.reset();
     }
     return analysis;
 }

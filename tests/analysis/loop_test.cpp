@@ -132,6 +132,10 @@ TEST(SingularValues, AreThoseAMatrixWasMadeOf)
                         64.0 * n * std::numeric_limits<double>::epsilon() * largest)
                 << c.name << ", value " << k;
         }
+        // The largest alone, by the tridiagonal form of M^H M.
+        EXPECT_NEAR(lqr::analysis_detail::largestSingularValue(M), largest,
+                    16.0 * n * std::numeric_limits<double>::epsilon() * largest)
+            << c.name;
     }
 }
 

@@ -28,6 +28,17 @@ Matrix<T> matrixOf(unsigned rows, unsigned cols, std::vector<T> const& values)
     return m;
 }
 
+// The matrix of the rows given, each a list of its values.
+inline Matrix<double> fromRows(std::vector<std::vector<double>> const& rows)
+{
+    std::vector<double> values;
+    for (std::vector<double> const& row : rows) {
+        values.insert(values.end(), row.begin(), row.end());
+    }
+    return matrixOf<double>(static_cast<unsigned>(rows.size()),
+                            static_cast<unsigned>(rows.empty() ? 0 : rows[0].size()), values);
+}
+
 // The 1 x 1 matrix (x), a scalar problem's A, B, Q or R.
 inline Matrix<double> scalar(double const x)
 {
