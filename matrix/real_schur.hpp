@@ -280,13 +280,16 @@ private:
     // The shift of the next step as (x, y, w): the trailing 2 x 2 block's
     // diagonal and the product of its off-diagonal entries; after 10 and 30
     // iterations without deflation an exceptional shift instead, which
-    // breaks the cycles that the standard shift can fall into.
+    // breaks the cycles that the standard shift can fall into, and from 40
+    // on every ten iterations the two in turn, as LAPACK's dlahqr keeps
+    // making them (one pair of ad hoc shifts can land in another cycle).
     void computeShift(int const iu, int const iter, double* shift)
     {
         shift[0] = at(T_, iu, iu);
         shift[1] = at(T_, iu - 1, iu - 1);
         shift[2] = at(T_, iu, iu - 1) * at(T_, iu - 1, iu);
-        if (iter == 10) {
+        bool const later = iter >= 40 && iter % 10 == 0;
+        if (iter == 10 || (later && iter % 20 == 0)) {
             exshift_ += shift[0];
             for (int i = 0; i <= iu; ++i) {
                 at(T_, i, i) -= shift[0];
@@ -296,7 +299,7 @@ private:
             shift[1] = 0.75 * s;
             shift[2] = -0.4375 * s * s;
         }
-        if (iter == 30) {
+        if (iter == 30 || (later && iter % 20 == 10)) {
             double s = (shift[1] - shift[0]) / 2.0;
             s = s * s + shift[2];
             if (s > 0.0) {
