@@ -4,7 +4,6 @@
 #include <cmath>
 #include <limits>
 #include <optional>
-#include <stdexcept>
 
 #include "analysis/spectral_tools.hpp"
 #include "matrix/eigen_decomposition.hpp"
@@ -67,7 +66,7 @@ std::vector<StateShare> dominantStates(std::vector<double> const& weights)
 std::vector<Mode> modes(Matrix<double> const& A, double const sampleTime)
 {
     if (!(sampleTime >= 0.0) || !std::isfinite(sampleTime)) {
-        throw std::invalid_argument("the sample time must be 0 or a positive number");
+        throw MatrixException("the sample time must be 0 or a positive number");
     }
     if (A.rowCount() != A.columnCount()) {
         throw MatrixException(message::operationVoid);

@@ -29,7 +29,7 @@
 // in the states' own units, and the mode says so (byParticipation false).
 //
 // Throws MatrixException for a non-square or non-finite A and
-// std::invalid_argument for a negative or non-finite sample time.
+// for a negative or non-finite sample time.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,10 @@
 #include "design/estimator.hpp"
 
+#include "matrix/shape_text.hpp"
+
 #include <algorithm>
 #include <cmath>
 #include <sstream>
-#include <stdexcept>
 
 #include "design/discrete_regulator.hpp"
 #include "design/discrete_verification.hpp"
@@ -21,11 +22,6 @@
 namespace lqr {
 
 namespace {
-
-std::string shapeText(Matrix<double> const& M)
-{
-    return std::to_string(M.rowCount()) + " x " + std::to_string(M.columnCount());
-}
 
 // G Qn G^T, the covariance of the process noise as it enters the state.
 Matrix<double> stateNoiseCovariance(NoiseModel const& noise)
@@ -67,7 +63,7 @@ void checkCovariance(char const* name, Matrix<double> const& S, bool const defin
                 << (definite ? "not above " : "below ") << check.bound;
             break;
     }
-    throw std::invalid_argument(why.str());
+    throw MatrixException(why.str());
 }
 
 Matrix<Complex<double>> polesOf(Matrix<double> const& M)
@@ -152,23 +148,23 @@ void checkNoiseModel(Matrix<double> const& A, Matrix<double> const& Cm, NoiseMod
 {
     std::uint32_t const n = A.rowCount();
     if (n == 0 || A.columnCount() != n) {
-        throw std::invalid_argument("A must be square with at least one row: it is " +
+        throw MatrixException("A must be square with at least one row: it is " +
                                     shapeText(A));
     }
     if (Cm.rowCount() == 0 || Cm.columnCount() != n) {
-        throw std::invalid_argument("the measurement matrix C_m must have " + std::to_string(n) +
+        throw MatrixException("the measurement matrix C_m must have " + std::to_string(n) +
                                     " columns and at least one row: it is " + shapeText(Cm));
     }
     std::uint32_t const q = Cm.rowCount();
     if (noise.G.rowCount() != n || noise.G.columnCount() == 0) {
-        throw std::invalid_argument("G must have " + std::to_string(n) +
+        throw MatrixException("G must have " + std::to_string(n) +
                                     " rows and at least one column: it is " + shapeText(noise.G));
     }
     std::uint32_t const w = noise.G.columnCount();
     auto requireShape = [](char const* name, Matrix<double> const& M, std::uint32_t const rows,
                            std::uint32_t const columns) {
         if (M.rowCount() != rows || M.columnCount() != columns) {
-            throw std::invalid_argument(std::string(name) + " must be " + std::to_string(rows) +
+            throw MatrixException(std::string(name) + " must be " + std::to_string(rows) +
                                         " x " + std::to_string(columns) + ": it is " +
                                         shapeText(M));
         }

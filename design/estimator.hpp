@@ -156,7 +156,7 @@ std::string accuracyNote(EstimatorDesign const& design);
 // when the model has none.
 Matrix<double> jointNoiseCovariance(NoiseModel const& noise);
 
-// Throws std::invalid_argument, with a message that names the matrix and
+// Throws MatrixException, with a message that names the matrix and
 // what is wrong with it, unless A is n x n with n >= 1, C_m q x n with
 // q >= 1, G n x w with w >= 1, Qn w x w symmetric positive semi-definite,
 // Rn q x q symmetric positive definite and Nn either 0 x 0 or w x q with
@@ -194,7 +194,7 @@ std::optional<UndetectableMode> undetectableMode(Matrix<double> const& A, Matrix
 std::string undetectableModeText(UndetectableMode const& mode,
                                  std::vector<std::string> const& stateNames = {});
 
-// The continuous-time Kalman estimator, verified. Throws std::invalid_argument
+// The continuous-time Kalman estimator, verified. Throws MatrixException
 // from checkNoiseModel; DesignError when no verified estimator exists, with
 // the reason (an undetectable mode named with its dominant states, a mode on
 // the imaginary axis that the process noise does not excite, or the check

@@ -9,11 +9,6 @@
 
 namespace lqr::tracking_detail {
 
-std::string shapeOf(Matrix<double> const& M)
-{
-    return std::to_string(M.rowCount()) + " x " + std::to_string(M.columnCount());
-}
-
 std::string counted(std::uint32_t const count, char const* singular, char const* plural)
 {
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
@@ -39,8 +34,8 @@ void checkPlantShapes(char const* function, Matrix<double> const& A, Matrix<doub
     bool const fits = n >= 1 && m >= 1 && A.columnCount() == n && B.rowCount() == n &&
                       C.columnCount() == n && (noD || (D.rowCount() == p && D.columnCount() == m));
     if (!fits) {
-        throw MatrixException(std::string(function) + ": the shapes do not fit: A " + shapeOf(A) +
-                              ", B " + shapeOf(B) + ", C " + shapeOf(C) + ", D " + shapeOf(D));
+        throw MatrixException(std::string(function) + ": the shapes do not fit: A " + shapeText(A) +
+                              ", B " + shapeText(B) + ", C " + shapeText(C) + ", D " + shapeText(D));
     }
 }
 

@@ -13,11 +13,10 @@
 #include <vector>
 
 #include "matrix/matrix.hpp"
+#include "matrix/shape_text.hpp"
 
 namespace lqr::tracking_detail {
 
-// "3 x 4", and "1 output" or "2 outputs".
-std::string shapeOf(Matrix<double> const& M);
 std::string counted(std::uint32_t count, char const* singular, char const* plural);
 
 // M(i, j) for unsigned indices.

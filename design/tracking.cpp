@@ -36,8 +36,8 @@ ReferenceGain referenceGainOf(Matrix<double> const& A, Matrix<double> const& B,
     std::uint32_t const m = B.columnCount();
     std::uint32_t const p = C.rowCount();
     if (F.rowCount() != m || F.columnCount() != n) {
-        throw MatrixException(std::string(function) + ": F is " + shapeOf(F) + ", but B is " +
-                              shapeOf(B));
+        throw MatrixException(std::string(function) + ": F is " + shapeText(F) + ", but B is " +
+                              shapeText(B));
     }
     if (p == 0) {
         throw DesignError("a reference gain needs outputs to track, and the plant has none");
@@ -127,7 +127,7 @@ void checkCrossWeightShape(char const* function, Matrix<double> const& N, std::u
 {
     bool const none = N.rowCount() == 0 && N.columnCount() == 0;
     if (!none && (N.rowCount() != n || N.columnCount() != m)) {
-        throw MatrixException(std::string(function) + ": N is " + shapeOf(N) + ", but needs " +
+        throw MatrixException(std::string(function) + ": N is " + shapeText(N) + ", but needs " +
                               std::to_string(n) + " x " + std::to_string(m));
     }
 }
@@ -215,7 +215,7 @@ Matrix<double> integralWeight(Matrix<double> const& Q, Matrix<double> const& Qi)
     std::uint32_t const n = Q.rowCount();
     std::uint32_t const p = Qi.rowCount();
     if (Q.columnCount() != n || Qi.columnCount() != p) {
-        throw MatrixException("integralWeight: Q is " + shapeOf(Q) + " and Qi " + shapeOf(Qi) +
+        throw MatrixException("integralWeight: Q is " + shapeText(Q) + " and Qi " + shapeText(Qi) +
                               ": both must be square");
     }
     Matrix<double> W(n + p, n + p);
@@ -259,9 +259,9 @@ void checkIntegralActionProblem(Matrix<double> const& A, Matrix<double> const& B
     bool const fits = Q.rowCount() == n && Q.columnCount() == n && R.rowCount() == m &&
                       R.columnCount() == m && Qi.rowCount() == p && Qi.columnCount() == p;
     if (!fits) {
-        throw MatrixException(std::string(function) + ": the weights do not fit: Q " + shapeOf(Q) +
-                              ", R " + shapeOf(R) + ", Qi " + shapeOf(Qi) + " for A " + shapeOf(A) +
-                              ", B " + shapeOf(B) + ", C " + shapeOf(C));
+        throw MatrixException(std::string(function) + ": the weights do not fit: Q " + shapeText(Q) +
+                              ", R " + shapeText(R) + ", Qi " + shapeText(Qi) + " for A " + shapeText(A) +
+                              ", B " + shapeText(B) + ", C " + shapeText(C));
     }
     WeightCheck const semiDefinite = checkPositiveSemiDefinite(Qi);
     if (semiDefinite.verdict == WeightCheck::Verdict::notSymmetric) {

@@ -4,11 +4,6 @@
 
 namespace lqr {
 
-std::string shapeText(Matrix<double> const& M)
-{
-    return std::to_string(M.rowCount()) + " x " + std::to_string(M.columnCount());
-}
-
 void checkSystem(StateSpace const& G, char const* const what)
 {
     std::uint32_t const n = G.A.rowCount();

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "matrix/matrix.hpp"
+#include "matrix/shape_text.hpp"
 
 namespace lqr {
 
@@ -39,8 +40,6 @@ struct StateSpace {
     std::uint32_t outputCount() const { return C.rowCount(); }
 };
 
-// "4 x 1".
-std::string shapeText(Matrix<double> const& M);
 
 // Throws MatrixException, naming what (a system's name in the message, "the
 // plant" say) and the first matrix whose shape does not fit, unless A is

@@ -9,7 +9,6 @@ namespace lqr::app {
 
 namespace {
 
-using app::shapeOf;
 using app::shortestDecimal;
 
 // The positive sample time of the key.
@@ -57,8 +56,8 @@ void readDiscretePlantKeys(TomlReader const& reader, toml::table const& system,
     }
     plant.D = reader.matrix(*nodeD, "D");
     if (plant.D.rowCount() != plant.outputCount() || plant.D.columnCount() != plant.inputCount()) {
-        reader.fail(*nodeD, "D is " + shapeOf(plant.D) + ", but C is " + shapeOf(plant.C) +
-                                " and B is " + shapeOf(plant.B) + ": D needs to be " +
+        reader.fail(*nodeD, "D is " + shapeText(plant.D) + ", but C is " + shapeText(plant.C) +
+                                " and B is " + shapeText(plant.B) + ": D needs to be " +
                                 std::to_string(plant.outputCount()) + " x " +
                                 std::to_string(plant.inputCount()));
     }
@@ -72,8 +71,8 @@ void readCrossWeight(TomlReader const& reader, toml::table const& weights, Desig
     if (nodeN != nullptr) {
         plant.N = reader.matrix(*nodeN, "N");
         if (plant.N.rowCount() != n || plant.N.columnCount() != m) {
-            reader.fail(*nodeN, "N is " + shapeOf(plant.N) + ", but A is " + shapeOf(plant.A) +
-                                    " and B is " + shapeOf(plant.B) + ": N needs to be " +
+            reader.fail(*nodeN, "N is " + shapeText(plant.N) + ", but A is " + shapeText(plant.A) +
+                                    " and B is " + shapeText(plant.B) + ": N needs to be " +
                                     std::to_string(n) + " x " + std::to_string(m));
         }
     }

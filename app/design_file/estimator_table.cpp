@@ -14,7 +14,6 @@ namespace lqr::app {
 namespace {
 
 using app::counted;
-using app::shapeOf;
 
 // The covariance's symmetry and definiteness: definite for Rn,
 // semi-definite for Qn and the joint covariance.
@@ -49,7 +48,7 @@ Matrix<double> shapedMatrix(TomlReader const& reader, toml::node const& node,
 {
     Matrix<double> M = reader.matrix(node, name);
     if (M.rowCount() != rows || M.columnCount() != columns) {
-        reader.fail(node, name + " is " + shapeOf(M) + ", but " + what + ": " + name +
+        reader.fail(node, name + " is " + shapeText(M) + ", but " + what + ": " + name +
                               " needs to be " + std::to_string(rows) + " x " +
                               std::to_string(columns));
     }
@@ -66,12 +65,12 @@ Matrix<double> measurementMatrix(TomlReader const& reader, toml::node const& nod
     if (list == nullptr || list->empty() || !list->front().is_string()) {
         Matrix<double> Cm = reader.matrix(node, "measured");
         if (Cm.columnCount() != n) {
-            reader.fail(node, "measured is " + shapeOf(Cm) + ", but A is " + shapeOf(plant.A) +
+            reader.fail(node, "measured is " + shapeText(Cm) + ", but A is " + shapeText(plant.A) +
                                   ": a measurement matrix needs " +
                                   counted(n, "column", "columns"));
         }
         if (Cm.rowCount() > maxOutputs) {
-            reader.fail(node, "measured is " + shapeOf(Cm) + ": more than the limit of " +
+            reader.fail(node, "measured is " + shapeText(Cm) + ": more than the limit of " +
                                   std::to_string(maxOutputs) + " measurements");
         }
         return Cm;
@@ -145,7 +144,7 @@ void readEstimatorTable(TomlReader const& reader, toml::table const* table, Desi
     reader.onlyKeys(estimator, "in [estimator]",
                     {"measured", "G", "Qn", "Rn", "Nn", "x0", "noise_seed"});
     std::uint32_t const n = plant.stateCount();
-    std::string const shapeOfA = "A is " + shapeOf(plant.A);
+    std::string const shapeOfA = "A is " + shapeText(plant.A);
 
     EstimatorProblem problem;
     toml::node const& nodeMeasured = reader.required(
@@ -159,11 +158,11 @@ void readEstimatorTable(TomlReader const& reader, toml::table const* table, Desi
     if (nodeG != nullptr) {
         problem.noise.G = reader.matrix(*nodeG, "G");
         if (problem.noise.G.rowCount() != n) {
-            reader.fail(*nodeG, "G is " + shapeOf(problem.noise.G) + ", but " + shapeOfA +
+            reader.fail(*nodeG, "G is " + shapeText(problem.noise.G) + ", but " + shapeOfA +
                                     ": G needs " + counted(n, "row", "rows"));
         }
         if (problem.noise.G.columnCount() > maxStates) {
-            reader.fail(*nodeG, "G is " + shapeOf(problem.noise.G) + ": more than the limit of " +
+            reader.fail(*nodeG, "G is " + shapeText(problem.noise.G) + ": more than the limit of " +
                                     std::to_string(maxStates) + " noise inputs");
         }
     } else {
@@ -171,8 +170,8 @@ void readEstimatorTable(TomlReader const& reader, toml::table const* table, Desi
     }
     std::uint32_t const w = problem.noise.G.columnCount();
     std::string const shapeOfG = nodeG != nullptr
-                                     ? "G is " + shapeOf(problem.noise.G)
-                                     : "G is the identity, " + shapeOf(problem.noise.G);
+                                     ? "G is " + shapeText(problem.noise.G)
+                                     : "G is the identity, " + shapeText(problem.noise.G);
 
     toml::node const& nodeQn =
         reader.required(estimator, "estimator", "Qn", "the w x w covariance of the process noise");

@@ -17,7 +17,6 @@ namespace {
 
 using app::counted;
 using app::indexed;
-using app::shapeOf;
 
 std::vector<std::string> defaultNames(char const* prefix, std::uint32_t const count)
 {
@@ -200,11 +199,11 @@ void readNamesTable(TomlReader const& reader, toml::table const* table, DesignPr
         reader.onlyKeys(*table, "in [names]", {"states", "inputs", "outputs", "measurements"});
     }
     NameReader names(reader, table, true);
-    plant.names.states = names.read("states", plant.stateCount(), "A is " + shapeOf(plant.A), "x");
-    plant.names.inputs = names.read("inputs", plant.inputCount(), "B is " + shapeOf(plant.B), "u");
+    plant.names.states = names.read("states", plant.stateCount(), "A is " + shapeText(plant.A), "x");
+    plant.names.inputs = names.read("inputs", plant.inputCount(), "B is " + shapeText(plant.B), "u");
     plant.names.outputs =
         names.read("outputs", plant.outputCount(),
-                   plant.outputCount() > 0 ? "C is " + shapeOf(plant.C) : "there is no C", "y");
+                   plant.outputCount() > 0 ? "C is " + shapeText(plant.C) : "there is no C", "y");
     names.checkDistinct({&plant.names.states, &plant.names.inputs, &plant.names.outputs});
 }
 
@@ -232,7 +231,7 @@ void readMeasurementNames(TomlReader const& reader, toml::table const* table, De
         return;
     }
     std::string const what = estimator.measuredStates.empty()
-                                 ? "measured is " + shapeOf(estimator.Cm)
+                                 ? "measured is " + shapeText(estimator.Cm)
                                  : "measured names " + counted(q, "state", "states");
     NameReader names(reader, table, false);
     plant.names.measurements = names.read("measurements", q, what, "m");

@@ -18,7 +18,6 @@ namespace {
 
 using app::counted;
 using app::indexed;
-using app::shapeOf;
 using app::shortestDecimal;
 
 constexpr TableSchema tables[] = {
@@ -30,7 +29,7 @@ constexpr TableSchema tables[] = {
 
 std::string shapeOfA(DesignProblem const& plant)
 {
-    return "A is " + shapeOf(plant.A);
+    return "A is " + shapeText(plant.A);
 }
 
 }  // namespace
@@ -69,7 +68,7 @@ Matrix<double> squareWeight(TomlReader const& reader, toml::node const& node,
 {
     Matrix<double> W = reader.matrix(node, name);
     if (W.rowCount() != size || W.columnCount() != size) {
-        reader.fail(node, name + " is " + shapeOf(W) + ", but " + what + ": " + name +
+        reader.fail(node, name + " is " + shapeText(W) + ", but " + what + ": " + name +
                               " needs to be " + std::to_string(size) + " x " +
                               std::to_string(size));
     }
@@ -122,11 +121,11 @@ void readPlantTable(TomlReader const& reader, toml::table const* table, DesignPr
     toml::node const& nodeB = reader.required(system, "plant", "B", "the n x m input matrix");
     plant.B = reader.matrix(nodeB, "B");
     if (plant.B.rowCount() != n) {
-        reader.fail(nodeB, "B is " + shapeOf(plant.B) + ", but " + shapeOfA(plant) + ": B needs " +
+        reader.fail(nodeB, "B is " + shapeText(plant.B) + ", but " + shapeOfA(plant) + ": B needs " +
                                counted(n, "row", "rows"));
     }
     if (plant.B.columnCount() > maxInputs) {
-        reader.fail(nodeB, "B is " + shapeOf(plant.B) + ": more than the limit of " +
+        reader.fail(nodeB, "B is " + shapeText(plant.B) + ": more than the limit of " +
                                std::to_string(maxInputs) + " inputs");
     }
 
@@ -135,11 +134,11 @@ void readPlantTable(TomlReader const& reader, toml::table const* table, DesignPr
     if (nodeC != nullptr) {
         plant.C = reader.matrix(*nodeC, "C");
         if (plant.C.columnCount() != n) {
-            reader.fail(*nodeC, "C is " + shapeOf(plant.C) + ", but " + shapeOfA(plant) +
+            reader.fail(*nodeC, "C is " + shapeText(plant.C) + ", but " + shapeOfA(plant) +
                                     ": C needs " + counted(n, "column", "columns"));
         }
         if (plant.C.rowCount() > maxOutputs) {
-            reader.fail(*nodeC, "C is " + shapeOf(plant.C) + ": more than the limit of " +
+            reader.fail(*nodeC, "C is " + shapeText(plant.C) + ": more than the limit of " +
                                     std::to_string(maxOutputs) + " outputs");
         }
     }
@@ -171,10 +170,10 @@ void readWeightsTable(TomlReader const& reader, toml::table const* table, Design
                         "states with Q");
         }
         plant.Qy =
-            squareWeight(reader, *nodeQy, "Qy", plant.outputCount(), "C is " + shapeOf(plant.C));
+            squareWeight(reader, *nodeQy, "Qy", plant.outputCount(), "C is " + shapeText(plant.C));
     }
     toml::node const& nodeR = reader.required(weights, "weights", "R", "the m x m input weight");
-    plant.R = squareWeight(reader, nodeR, "R", plant.inputCount(), "B is " + shapeOf(plant.B));
+    plant.R = squareWeight(reader, nodeR, "R", plant.inputCount(), "B is " + shapeText(plant.B));
     if (nodeQ != nullptr) {
         checkWeight(reader, *nodeQ, "Q", plant.Q, false);
     } else {

@@ -10,7 +10,6 @@ namespace lqr::app {
 namespace {
 
 using app::counted;
-using app::shapeOf;
 using app::shortestDecimal;
 
 // A limit of [tracking.criteria]: a number, at least 0 for a percentage and
@@ -65,7 +64,7 @@ void readTrackingTable(TomlReader const& reader, toml::table const* const table,
                     "[tracking] makes the outputs follow a reference, but [plant] has no C: give "
                     "C, the outputs to follow");
     }
-    std::string const shapeC = "C is " + shapeOf(plant.C);
+    std::string const shapeC = "C is " + shapeText(plant.C);
 
     TrackingProblem t;
     toml::node const& nodeReference = reader.required(

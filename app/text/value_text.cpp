@@ -30,11 +30,6 @@ std::string counted(std::size_t const count, char const* singular, char const* p
     return std::to_string(count) + " " + (count == 1 ? singular : plural);
 }
 
-std::string shapeOf(Matrix<double> const& M)
-{
-    return std::to_string(M.rowCount()) + " x " + std::to_string(M.columnCount());
-}
-
 std::string indexed(std::string const& name, std::size_t const i)
 {
     return name + "[" + std::to_string(i) + "]";

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "matrix/matrix.hpp"
+#include "matrix/shape_text.hpp"
 
 namespace lqr::app {
 
@@ -23,8 +24,6 @@ std::string sixDigits(double value);
 // "1 row", "3 rows".
 std::string counted(std::size_t count, char const* singular, char const* plural);
 
-// "4 x 1".
-std::string shapeOf(Matrix<double> const& M);
 
 // "name[i]".
 std::string indexed(std::string const& name, std::size_t i);

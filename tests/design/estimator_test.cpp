@@ -375,7 +375,7 @@ class BadNoiseModel : public testing::TestWithParam<BadNoiseCase> {};
 TEST_P(BadNoiseModel, IsRefusedWithWhatIsWrong)
 {
     BadNoiseCase const& c = GetParam();
-    std::string const text = thrownText<std::invalid_argument>([&] {
+    std::string const text = thrownText<lqr::MatrixException>([&] {
         designEstimator(square(2, {-1, 0.1, 0, -2}), c.Cm, c.noise);
     });
     bool const boundFollows = c.message.back() == ' ';
