@@ -1,7 +1,5 @@
 #include "design/estimator.hpp"
 
-#include "matrix/shape_text.hpp"
-
 #include <algorithm>
 #include <cmath>
 #include <sstream>
@@ -9,6 +7,7 @@
 #include "design/discrete_regulator.hpp"
 #include "design/discrete_verification.hpp"
 #include "design/eigenvalue_text.hpp"
+#include "design/noise_model.hpp"
 #include "design/pole_accuracy.hpp"
 #include "design/regulator.hpp"
 #include "design/riccati_problem.hpp"
@@ -22,49 +21,6 @@
 namespace lqr {
 
 namespace {
-
-// G Qn G^T, the covariance of the process noise as it enters the state.
-Matrix<double> stateNoiseCovariance(NoiseModel const& noise)
-{
-    return symmetricPart((noise.G * noise.Qn) * noise.G.transpose());
-}
-
-bool hasCross(NoiseModel const& noise)
-{
-    return noise.Nn.rowCount() != 0;
-}
-
-// G Nn, or the n x q zero matrix without a cross covariance.
-Matrix<double> stateCrossCovariance(NoiseModel const& noise, std::uint32_t const q)
-{
-    if (!hasCross(noise)) {
-        return Matrix<double>(noise.G.rowCount(), q);
-    }
-    return noise.G * noise.Nn;
-}
-
-void checkCovariance(char const* name, Matrix<double> const& S, bool const definite)
-{
-    WeightCheck const check = definite ? checkPositiveDefinite(S) : checkPositiveSemiDefinite(S);
-    std::ostringstream why;
-    switch (check.verdict) {
-        case WeightCheck::Verdict::passes:
-            return;
-        case WeightCheck::Verdict::notSquare:
-            why << name << " is not square: " << shapeText(S);
-            break;
-        case WeightCheck::Verdict::notSymmetric:
-            why << name << " is not symmetric: entry (" << check.row + 1 << ", " << check.column + 1
-                << ") differs from entry (" << check.column + 1 << ", " << check.row + 1 << ")";
-            break;
-        case WeightCheck::Verdict::notDefinite:
-            why << name << " is not positive " << (definite ? "definite" : "semi-definite")
-                << ": its smallest eigenvalue " << check.smallestEigenvalue << " is "
-                << (definite ? "not above " : "below ") << check.bound;
-            break;
-    }
-    throw MatrixException(why.str());
-}
 
 Matrix<Complex<double>> polesOf(Matrix<double> const& M)
 {
@@ -94,29 +50,6 @@ double stabilityFigure(Matrix<Complex<double>> const& values, bool const discret
 
 }  // namespace
 
-Matrix<double> jointNoiseCovariance(NoiseModel const& noise)
-{
-    std::uint32_t const w = noise.Qn.rowCount();
-    std::uint32_t const q = noise.Rn.rowCount();
-    bool const cross = hasCross(noise);
-    Matrix<double> J(w + q, w + q);
-    for (std::uint32_t i = 0; i < w + q; ++i) {
-        for (std::uint32_t j = 0; j < w + q; ++j) {
-            int const r = static_cast<int>(i);
-            int const c = static_cast<int>(j);
-            int const wi = static_cast<int>(w);
-            if (i < w && j < w) {
-                J(r, c) = noise.Qn(r, c);
-            } else if (i >= w && j >= w) {
-                J(r, c) = noise.Rn(r - wi, c - wi);
-            } else if (cross) {
-                J(r, c) = i < w ? noise.Nn(r, c - wi) : noise.Nn(c, r - wi);
-            }
-        }
-    }
-    return J;
-}
-
 std::string estimatorVerificationFailure(EstimatorVerification const& v)
 {
     std::ostringstream why;
@@ -142,44 +75,6 @@ std::string estimatorVerificationFailure(EstimatorVerification const& v)
         }
     }
     return why.str();
-}
-
-void checkNoiseModel(Matrix<double> const& A, Matrix<double> const& Cm, NoiseModel const& noise)
-{
-    std::uint32_t const n = A.rowCount();
-    if (n == 0 || A.columnCount() != n) {
-        throw MatrixException("A must be square with at least one row: it is " +
-                                    shapeText(A));
-    }
-    if (Cm.rowCount() == 0 || Cm.columnCount() != n) {
-        throw MatrixException("the measurement matrix C_m must have " + std::to_string(n) +
-                                    " columns and at least one row: it is " + shapeText(Cm));
-    }
-    std::uint32_t const q = Cm.rowCount();
-    if (noise.G.rowCount() != n || noise.G.columnCount() == 0) {
-        throw MatrixException("G must have " + std::to_string(n) +
-                                    " rows and at least one column: it is " + shapeText(noise.G));
-    }
-    std::uint32_t const w = noise.G.columnCount();
-    auto requireShape = [](char const* name, Matrix<double> const& M, std::uint32_t const rows,
-                           std::uint32_t const columns) {
-        if (M.rowCount() != rows || M.columnCount() != columns) {
-            throw MatrixException(std::string(name) + " must be " + std::to_string(rows) +
-                                        " x " + std::to_string(columns) + ": it is " +
-                                        shapeText(M));
-        }
-    };
-    requireShape("Qn", noise.Qn, w, w);
-    requireShape("Rn", noise.Rn, q, q);
-    if (hasCross(noise) || noise.Nn.columnCount() != 0) {
-        requireShape("Nn", noise.Nn, w, q);
-    }
-    checkCovariance("Qn", noise.Qn, false);
-    checkCovariance("Rn", noise.Rn, true);
-    if (hasCross(noise)) {
-        checkCovariance("the joint covariance [[Qn, Nn], [Nn^T, Rn]]", jointNoiseCovariance(noise),
-                        false);
-    }
 }
 
 namespace {
@@ -220,10 +115,11 @@ EstimatorVerification verifyEstimator(Matrix<double> const& A, Matrix<double> co
     // (A^T, C_m^T; G Qn G^T, Rn, G Nn), whose gain is L^T: its residual and
     // its limits are the regulator's (design/verification.hpp), measured on
     // the same terms and the same rounding of their evaluation.
-    Matrix<double> const cross =
-        hasCross(noise) ? stateCrossCovariance(noise, Cm.rowCount()) : Matrix<double>(0, 0);
-    RegulatorProblem const dual =
-        prepareProblem(A.transpose(), Cm.transpose(), stateNoiseCovariance(noise), noise.Rn, cross);
+    Matrix<double> const cross = hasCrossCovariance(noise)
+                                     ? processCrossCovariance(noise, Cm.rowCount())
+                                     : Matrix<double>(0, 0);
+    RegulatorProblem const dual = prepareProblem(A.transpose(), Cm.transpose(),
+                                                 processNoiseCovariance(noise), noise.Rn, cross);
     DesignVerification const figures = verifyDesign(dual, P, L.transpose());
 
     EstimatorVerification v;
@@ -252,12 +148,12 @@ EstimatorDesign designEstimator(Matrix<double> const& A, Matrix<double> const& C
     // (A^T - C_m^T Rn^-1 N^T, C_m^T) with the weight G Qn G^T - N Rn^-1 N^T
     // has the same Riccati solution P (Anderson and Moore, Optimal Control:
     // Linear Quadratic Methods, section 3.4).
-    Matrix<double> const W = stateNoiseCovariance(noise);
+    Matrix<double> const W = processNoiseCovariance(noise);
     Matrix<double> const RnInv = noise.Rn.inverse();
     Matrix<double> dualA = A.transpose();
     Matrix<double> dualQ = W;
-    if (hasCross(noise)) {
-        Matrix<double> const GN = stateCrossCovariance(noise, Cm.rowCount());
+    if (hasCrossCovariance(noise)) {
+        Matrix<double> const GN = processCrossCovariance(noise, Cm.rowCount());
         dualA = sum(dualA, negated((Cm.transpose() * RnInv) * GN.transpose()));
         dualQ = symmetricPart(sum(W, negated((GN * RnInv) * GN.transpose())));
     }
@@ -286,7 +182,8 @@ EstimatorDesign designEstimator(Matrix<double> const& A, Matrix<double> const& C
 
     EstimatorDesign design;
     design.P = dual->P;
-    design.L = (sum(dual->P * Cm.transpose(), stateCrossCovariance(noise, Cm.rowCount()))) * RnInv;
+    design.L =
+        (sum(dual->P * Cm.transpose(), processCrossCovariance(noise, Cm.rowCount()))) * RnInv;
     design.discrete = false;
     design.method = methodName(dual->method);
     design.verification = verifyEstimator(A, Cm, noise, design.P, design.L);
@@ -304,8 +201,8 @@ EstimatorVerification verifyDiscreteEstimator(Matrix<double> const& A, Matrix<do
     // The dual problem's closed-loop residual for F = L^T is the transpose of
     // the Joseph form above, its gain residual that of L S = K transposed.
     DiscreteRiccatiProblem const dual =
-        discreteRiccatiProblem(A.transpose(), Cm.transpose(), stateNoiseCovariance(noise), noise.Rn,
-                               stateCrossCovariance(noise, Cm.rowCount()));
+        discreteRiccatiProblem(A.transpose(), Cm.transpose(), processNoiseCovariance(noise),
+                               noise.Rn, processCrossCovariance(noise, Cm.rowCount()));
     DiscreteDesignVerification const figures = verifyDiscreteDesign(dual, P, L.transpose());
 
     EstimatorVerification v;
@@ -325,10 +222,10 @@ EstimatorDesign designDiscreteEstimator(Matrix<double> const& A, Matrix<double> 
                                         std::vector<std::string> const& stateNames)
 {
     checkNoiseModel(A, Cm, noise);
-    Matrix<double> const GN = stateCrossCovariance(noise, Cm.rowCount());
+    Matrix<double> const GN = processCrossCovariance(noise, Cm.rowCount());
     std::optional<DiscreteRegulatorDesign> dual;
     try {
-        dual = designDiscreteRegulator(A.transpose(), Cm.transpose(), stateNoiseCovariance(noise),
+        dual = designDiscreteRegulator(A.transpose(), Cm.transpose(), processNoiseCovariance(noise),
                                        noise.Rn, GN);
     } catch (DesignError const& e) {
         if (auto const mode = undetectableMode(A, Cm, true)) {

@@ -54,20 +54,11 @@
 #include <vector>
 
 #include "design/design_error.hpp"
+#include "design/noise_model.hpp"
 #include "design/verification.hpp"
 #include "matrix/matrix.hpp"
 
 namespace lqr {
-
-// The noise model of an estimator problem: the process-noise input G
-// (n x w), the covariances Qn (w x w), Rn (q x q) and the cross covariance
-// Nn (w x q, or 0 x 0 for none).
-struct NoiseModel {
-    Matrix<double> G = Matrix<double>(0, 0);
-    Matrix<double> Qn = Matrix<double>(0, 0);
-    Matrix<double> Rn = Matrix<double>(0, 0);
-    Matrix<double> Nn = Matrix<double>(0, 0);
-};
 
 // The estimator's own checks: the relative residual of the filter Riccati
 // equation
@@ -151,18 +142,6 @@ struct EstimatorDesign {
 // design/regulator.hpp) for the verification's error estimate; empty at or
 // below accuracyWarningLevel.
 std::string accuracyNote(EstimatorDesign const& design);
-
-// The joint covariance [[Qn, Nn], [Nn^T, Rn]] of (w; v), Nn taken as zero
-// when the model has none.
-Matrix<double> jointNoiseCovariance(NoiseModel const& noise);
-
-// Throws MatrixException, with a message that names the matrix and
-// what is wrong with it, unless A is n x n with n >= 1, C_m q x n with
-// q >= 1, G n x w with w >= 1, Qn w x w symmetric positive semi-definite,
-// Rn q x q symmetric positive definite and Nn either 0 x 0 or w x q with
-// [[Qn, Nn], [Nn^T, Rn]] positive semi-definite (design/weight_checks.hpp
-// decides definiteness).
-void checkNoiseModel(Matrix<double> const& A, Matrix<double> const& Cm, NoiseModel const& noise);
 
 // A mode of A that the measurements do not see and that does not decay by
 // itself, with the states that dominate it.

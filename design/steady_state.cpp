@@ -35,7 +35,8 @@ void checkPlantShapes(char const* function, Matrix<double> const& A, Matrix<doub
                       C.columnCount() == n && (noD || (D.rowCount() == p && D.columnCount() == m));
     if (!fits) {
         throw MatrixException(std::string(function) + ": the shapes do not fit: A " + shapeText(A) +
-                              ", B " + shapeText(B) + ", C " + shapeText(C) + ", D " + shapeText(D));
+                              ", B " + shapeText(B) + ", C " + shapeText(C) + ", D " +
+                              shapeText(D));
     }
 }
 

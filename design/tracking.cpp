@@ -259,9 +259,10 @@ void checkIntegralActionProblem(Matrix<double> const& A, Matrix<double> const& B
     bool const fits = Q.rowCount() == n && Q.columnCount() == n && R.rowCount() == m &&
                       R.columnCount() == m && Qi.rowCount() == p && Qi.columnCount() == p;
     if (!fits) {
-        throw MatrixException(std::string(function) + ": the weights do not fit: Q " + shapeText(Q) +
-                              ", R " + shapeText(R) + ", Qi " + shapeText(Qi) + " for A " + shapeText(A) +
-                              ", B " + shapeText(B) + ", C " + shapeText(C));
+        throw MatrixException(std::string(function) + ": the weights do not fit: Q " +
+                              shapeText(Q) + ", R " + shapeText(R) + ", Qi " + shapeText(Qi) +
+                              " for A " + shapeText(A) + ", B " + shapeText(B) + ", C " +
+                              shapeText(C));
     }
     WeightCheck const semiDefinite = checkPositiveSemiDefinite(Qi);
     if (semiDefinite.verdict == WeightCheck::Verdict::notSymmetric) {
