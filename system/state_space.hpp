@@ -40,7 +40,6 @@ struct StateSpace {
     std::uint32_t outputCount() const { return C.rowCount(); }
 };
 
-
 // Throws MatrixException, naming what (a system's name in the message, "the
 // plant" say) and the first matrix whose shape does not fit, unless A is
 // n x n, B n x m, C p x n and D p x m; and when the sample time is negative

@@ -121,8 +121,8 @@ void readPlantTable(TomlReader const& reader, toml::table const* table, DesignPr
     toml::node const& nodeB = reader.required(system, "plant", "B", "the n x m input matrix");
     plant.B = reader.matrix(nodeB, "B");
     if (plant.B.rowCount() != n) {
-        reader.fail(nodeB, "B is " + shapeText(plant.B) + ", but " + shapeOfA(plant) + ": B needs " +
-                               counted(n, "row", "rows"));
+        reader.fail(nodeB, "B is " + shapeText(plant.B) + ", but " + shapeOfA(plant) +
+                               ": B needs " + counted(n, "row", "rows"));
     }
     if (plant.B.columnCount() > maxInputs) {
         reader.fail(nodeB, "B is " + shapeText(plant.B) + ": more than the limit of " +

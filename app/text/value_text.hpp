@@ -24,7 +24,6 @@ std::string sixDigits(double value);
 // "1 row", "3 rows".
 std::string counted(std::size_t count, char const* singular, char const* plural);
 
-
 // "name[i]".
 std::string indexed(std::string const& name, std::size_t i);
 
