@@ -60,6 +60,13 @@ protected:
         return lqr::test::runProgram(AIRCRAFT_LQR_EXECUTABLE, args, options);
     }
 
+    // The copy of the program that a test wrote to the folder as "aircraft_lqr".
+    ProgramResult runCopy(std::vector<std::string> const& args, RunOptions options = {}) const
+    {
+        options.folder = folder_;
+        return lqr::test::runProgram(path("aircraft_lqr"), args, options);
+    }
+
     void write(std::string const& name, std::string const& bytes, mode_t const mode = 0644) const
     {
         std::ofstream(path(name), std::ios::binary) << bytes;
@@ -297,7 +304,19 @@ TEST_F(OutputTarget, FilesTheUserMayNotWriteAreRefusedAsTheShellWould)
     if (!isRoot()) {
         GTEST_SKIP() << "the runs as another user need root";
     }
-    std::string const expected = run({plant}).out;
+    // The runs as nobody use copies of the program and the plant in the
+    // temporary folder: the clone may lie where other users cannot reach
+    // (a home folder of mode 0700).
+    write("aircraft_lqr", lqr::test::fileBytes(AIRCRAFT_LQR_EXECUTABLE), 0755);
+    write("plant.toml", lqr::test::fileBytes(plant), 0644);
+    RunOptions asNobody;
+    asNobody.user = nobody;
+    if (ProgramResult const reach = runCopy({"--version"}, asNobody); reach.status != 0) {
+        GTEST_SKIP() << "nobody cannot run the program's copy in " << folder_ << " (status "
+                     << reach.status << "): a folder above it is closed to other users; set "
+                     << "TMPDIR to a folder that they may enter";
+    }
+    std::string const expected = runCopy({"plant.toml"}).out;
     // A folder that nobody may not write to, with files in it.
     ASSERT_EQ(::mkdir(path("closed").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(path("open").c_str(), 0777), 0);
@@ -336,9 +355,7 @@ TEST_F(OutputTarget, FilesTheUserMayNotWriteAreRefusedAsTheShellWould)
         if (existed && S_ISFIFO(before.st_mode)) {
             reader.emplace(path("fifo"));
         }
-        RunOptions options;
-        options.user = nobody;
-        ProgramResult const result = run({plant, "-o", c.target}, options);
+        ProgramResult const result = runCopy({"plant.toml", "-o", c.target}, asNobody);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.err,
                   c.status == 0 ? "" : "aircraft_lqr: " + std::string(c.message) + "\n");
@@ -349,7 +366,7 @@ TEST_F(OutputTarget, FilesTheUserMayNotWriteAreRefusedAsTheShellWould)
         if (c.status != 0) {
             EXPECT_EQ(::access(path(c.target).c_str(), F_OK) == 0, existed);
             if (existed) {
-                EXPECT_EQ(read(c.target), "old\n");
+                EXPECT_TRUE(lqr::test::sameText("old\n", read(c.target)));
             }
             continue;
         }
@@ -363,7 +380,7 @@ TEST_F(OutputTarget, FilesTheUserMayNotWriteAreRefusedAsTheShellWould)
     // A file with a second name is written in place: both names see it.
     write("linked.txt", "old\n");
     ASSERT_EQ(::link(path("linked.txt").c_str(), path("second_name.txt").c_str()), 0);
-    EXPECT_EQ(run({plant, "-o", "linked.txt"}).status, 0);
+    EXPECT_EQ(runCopy({"plant.toml", "-o", "linked.txt"}).status, 0);
     EXPECT_TRUE(lqr::test::sameText(expected, read("second_name.txt")));
     EXPECT_EQ(temporaries("open"), std::vector<std::string>{});
 }
@@ -517,7 +534,7 @@ TEST_F(OutputTarget, AnErrorOrAnInterruptLeavesNoTemporaryFile)
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.signal, c.signal);
         EXPECT_EQ(result.err, c.message);
-        EXPECT_EQ(read("result.json"), "old\n");
+        EXPECT_TRUE(lqr::test::sameText("old\n", read("result.json")));
         EXPECT_EQ(temporaries(), std::vector<std::string>{});
     }
 }
