@@ -41,7 +41,9 @@ inline std::string excerpt(std::string const& text, std::size_t const limit = 40
     if (text.size() <= limit) {
         return text;
     }
-    return text.substr(0, limit) + "... (" + std::to_string(text.size() - limit) + " more bytes)";
+    std::string cut = text.substr(0, limit);
+    cut.append("... (").append(std::to_string(text.size() - limit)).append(" more bytes)");
+    return cut;
 }
 
 // Success when actual equals expected byte for byte; otherwise the first
@@ -59,7 +61,12 @@ inline testing::AssertionResult sameText(std::string const& expected, std::strin
         ++i;
     }
     auto lineAt = [i](std::vector<std::string> const& lines) {
-        return i < lines.size() ? "\"" + excerpt(lines[i]) + "\"" : std::string("(past the end)");
+        if (i >= lines.size()) {
+            return std::string("(past the end)");
+        }
+        std::string quoted = "\"";
+        quoted.append(excerpt(lines[i])).append("\"");
+        return quoted;
     };
     return testing::AssertionFailure()
            << "texts differ first in line " << i + 1 << " (" << want.size() - 1 << " line feeds, "
