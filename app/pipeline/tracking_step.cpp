@@ -1,40 +1,13 @@
 #include "app/pipeline/tracking_step.hpp"
 
-#include <algorithm>
 #include <utility>
 
-#include "design/design_error.hpp"
 #include "response/lqg_run.hpp"
 #include "response/tracking_run.hpp"
 
 namespace lqr::app {
 
 namespace {
-
-std::vector<std::string> extraColumnNames(DesignProblem const& plant, bool const integral)
-{
-    std::vector<std::string> names;
-    if (integral) {
-        for (std::string const& output : plant.names.outputs) {
-            names.push_back("xi(" + output + ")");
-        }
-    }
-    for (std::string const& output : plant.names.outputs) {
-        names.push_back("r(" + output + ")");
-    }
-    // The response's columns are keyed by name: every name must differ.
-    Names const& given = plant.names;
-    for (std::string const& name : names) {
-        for (auto const* group : {&given.states, &given.estimates, &given.inputs, &given.outputs}) {
-            if (name == "time" || std::find(group->begin(), group->end(), name) != group->end()) {
-                throw DesignError("the tracking run's column \"" + name +
-                                  "\" has the name of another column: rename that one in "
-                                  "[names]");
-            }
-        }
-    }
-    return names;
-}
 
 std::vector<CriterionCheck> checks(TrackingCriteria const& c, StepInfo const& info)
 {
@@ -125,7 +98,7 @@ TrackingOutcome start(DesignProblem const& plant)
     TrackingOutcome outcome;
     outcome.result.integral = problem.integral;
     outcome.result.reference = problem.reference;
-    outcome.extraColumns = extraColumnNames(plant, problem.integral);
+    outcome.extraColumns = plant.names.extraColumns;
     return outcome;
 }
 

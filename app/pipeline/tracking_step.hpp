@@ -78,7 +78,7 @@ struct TrackingOutcome {
     TrackingResult result;
     // The step run, in the layout of a regulator's run with extra columns.
     ClosedLoopResponse response;
-    // The names of the extra columns.
+    // The names of the extra columns, the design file's (Names::extraColumns).
     std::vector<std::string> extraColumns;
     // With [estimator] too: the verified estimator, whose estimate the law
     // acts on.
@@ -86,8 +86,8 @@ struct TrackingOutcome {
 };
 
 // The step for a plant with [tracking] and its verified regulator design.
-// Throws DesignError when no verified tracking design exists or a column
-// name is taken, and what the run throws.
+// Throws DesignError when no verified tracking design exists, and what the
+// run throws.
 TrackingOutcome trackingStep(DesignProblem const& plant, RegulatorDesign const& design);
 
 // The same for a discrete design (app/pipeline/discrete_step.hpp), on its plant
