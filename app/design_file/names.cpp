@@ -87,6 +87,18 @@ std::string refusal(std::string const& label, bool const column)
     return std::string();
 }
 
+// fact(), or the file refused without a position when the Unicode facts
+// cannot be had (ICU's library cannot be loaded: unicode_text.hpp).
+template <typename Fact>
+std::string unicodeFact(TomlReader const& reader, Fact const& fact)
+{
+    try {
+        return fact();
+    } catch (std::runtime_error const& e) {
+        reader.failWithoutPosition(e.what());
+    }
+}
+
 // A name that must differ from others in form NFC: the name, its node and
 // label ("states[2]") where the file gives it (null and empty for a default
 // or a made name), and what another name that clashes with it is told it
@@ -107,7 +119,7 @@ void checkDistinct(TomlReader const& reader, std::vector<Entry> const& entries)
 {
     std::vector<std::string> forms;
     for (Entry const& e : entries) {
-        forms.push_back(toNfc(e.name));
+        forms.push_back(unicodeFact(reader, [&] { return toNfc(e.name); }));
     }
     for (std::size_t k = 0; k < entries.size(); ++k) {
         std::size_t earlier = k;
@@ -211,7 +223,7 @@ public:
                 reader_.fail(element,
                              indexed(name, i) + " is empty: a name needs at least one character");
             }
-            std::string const why = refusal(label, columns_);
+            std::string const why = unicodeFact(reader_, [&] { return refusal(label, columns_); });
             if (!why.empty()) {
                 reader_.fail(element, indexed(name, i) + " " + why);
             }
