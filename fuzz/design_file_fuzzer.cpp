@@ -4,7 +4,9 @@
 //    else, and its message is one line that starts with the file's name;
 //  - a plant it returns keeps every promise of the format: shapes that fit,
 //    finite numbers, the limits, names as many as their columns (and the
-//    measurements' as the rows of the estimator's C_m), distinct and
+//    measurements' as the rows of the estimator's C_m), the columns the
+//    program makes (estimates, the tracking run's integrators and
+//    references) as many as they must be, all distinct in form NFC and
 //    free of commas, double quotes, control characters, U+0085, U+2028,
 //    U+2029 and U+200B, not starting with = + - @, R symmetric
 //    positive definite and Q (or Qy) symmetric positive semi-definite, Q
@@ -31,6 +33,7 @@
 
 #include "app/design_file/design_file.hpp"
 #include "app/design_file/run_limits.hpp"
+#include "app/design_file/unicode_text.hpp"
 #include "app/pipeline/pipeline.hpp"
 #include "app/reports/reports.hpp"
 #include "design/estimator.hpp"
@@ -122,10 +125,14 @@ void checkNames(DesignProblem const& plant)
     std::set<std::string> seen = {"time"};
     require(names.estimates.size() == (plant.estimator ? plant.A.rowCount() : 0u),
             "estimate names");
-    for (auto const* group : {&names.states, &names.estimates, &names.inputs, &names.outputs}) {
+    require(names.extraColumns.size() ==
+                (plant.tracking ? plant.tracking->extraRunStates(plant.outputCount()) : 0u),
+            "tracking column names");
+    for (auto const* group :
+         {&names.states, &names.estimates, &names.inputs, &names.outputs, &names.extraColumns}) {
         for (std::string const& name : *group) {
             checkName(name);
-            require(seen.insert(name).second, "name used twice");
+            require(seen.insert(toNfc(name)).second, "name used twice (in form NFC)");
         }
     }
     // One measurement name per row of C_m, distinct among themselves; a
@@ -135,7 +142,7 @@ void checkNames(DesignProblem const& plant)
     std::set<std::string> measurements;
     for (std::string const& name : names.measurements) {
         checkName(name);
-        require(measurements.insert(name).second, "measurement name used twice");
+        require(measurements.insert(toNfc(name)).second, "measurement name used twice");
     }
 }
 

@@ -38,6 +38,11 @@
 // deflation anywhere in the active block and exceptional shifts
 // (matrix/real_schur.hpp), then back substitution (matrix/schur_eigenvectors.hpp).
 // Every result of the iteration's own path is unchanged by it, bit for bit.
+// Where that Schur iteration cannot finish either (on a matrix graded over
+// hundreds of orders of magnitude the reduction of the unbalanced matrix
+// underflows into NaN), the balanced Schur form of LAPACK's dgeev gives the
+// result (matrix/balanced_schur.hpp); every result of the robust path is
+// unchanged by that, bit for bit.
 //
 // Defective eigenvalues: on the iteration's path an eigenvalue that repeats
 // an earlier one exactly gets the earlier one's eigenvector (see
@@ -49,8 +54,9 @@
 // eigen throws MatrixException: "Operatiorn void!!" for a non-square A,
 // "Index incorrect" for a 0 x 0 A, and the texts of a tolerance that is not
 // a positive finite number and of a matrix with a NaN or infinite entry; the
-// robust path's "did not converge" text when it exceeds its own iteration
-// limit, which no finite matrix of the tests reaches. eigen22 hands out two
+// "did not converge" text when the balanced path's Schur iteration exceeds
+// its limit too (40 steps per eigenvalue), which no finite matrix of the
+// tests or of the fuzzer's runs reaches. eigen22 hands out two
 // heap objects that the caller owns and must delete.
 #pragma once
 
@@ -64,6 +70,7 @@
 #include <vector>
 
 #include "matrix/arithmetic.hpp"
+#include "matrix/balanced_schur.hpp"
 #include "matrix/construction.hpp"
 #include "matrix/hessenberg.hpp"
 #include "matrix/householder.hpp"
@@ -348,7 +355,8 @@ inline Matrix<double> scaledToUnity(Matrix<double> const& M, int& exponent)
 // the eigenvalues read off T's blocks and the eigenvectors Z y from back
 // substitution on T (matrix/schur_eigenvectors.hpp), each scaled to unit
 // length. A complex pair's second member gets the exact conjugate of the
-// first one's vector.
+// first one's vector. Where that Schur iteration does not converge,
+// balancedEigen's result.
 inline Matrix<Cplx> robustSolve(Matrix<double> const& A, Matrix<double> const& H0,
                                 Matrix<double> const& Q, householder::Application const application)
 {
@@ -364,6 +372,12 @@ inline Matrix<Cplx> robustSolve(Matrix<double> const& A, Matrix<double> const& H
         T = hessenberg_detail::reduce(scaledToUnity(A, exponent), &Z, application);
     }
     if (!realSchur(T, Z)) {
+        // Where this Schur iteration cannot finish (the reduction above
+        // underflowed into NaN on a matrix graded over hundreds of orders),
+        // the balanced path of matrix/balanced_schur.hpp gives the result.
+        if (std::optional<Matrix<Cplx>> E = balancedEigen(A)) {
+            return *std::move(E);
+        }
         throw MatrixException(message::eigenNoConvergence);
     }
 

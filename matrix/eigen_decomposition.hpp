@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "matrix/balance.hpp"
+#include "matrix/balanced_schur.hpp"
 #include "matrix/complex.hpp"
 #include "matrix/dense_kernels.hpp"
 #include "matrix/eigen.hpp"
@@ -163,16 +164,14 @@ inline Eigensystem eigensystemOf(Matrix<double> const& A)
         throw MatrixException(message::operationVoid);
     }
     std::uint32_t const n = A.rowCount();
-    Matrix<double> B = A.copy();
-    Balancing const balancing = balance(B);  // also refuses a non-finite entry
-    int const exponent = schur_decomposition_detail::magnitudeExponent(B);
-    schur_decomposition_detail::scaleByPowerOfTwo(B, -exponent);
-    HessenbergReduction r = reduceToHessenberg(std::move(B), true);
-    Matrix<double> T = std::move(r.H);
-    Matrix<double> Z = std::move(r.Q);
-    if (!realSchur(T, Z)) {
+    BalancedSchur s = balancedSchur(A);
+    if (!s.converged) {
         throw MatrixException(message::schurNoConvergence);
     }
+    Balancing const& balancing = s.balancing;
+    int const exponent = s.exponent;
+    Matrix<double> const& T = s.T;
+    Matrix<double> const& Z = s.Z;
     Matrix<Complex<double>> const lambda = schurEigenvalues(T);
 
     // The real and imaginary parts of the vectors of the balanced matrix,

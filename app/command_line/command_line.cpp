@@ -105,6 +105,16 @@ int emitPlantReport(std::string const& path, app::ReportFormat const format,
 
 int runCommandLine(int const argc, char const* const* const argv, std::ostream& err)
 {
+    if (argc <= 1) {
+        // No arguments: the built-in report, without building the parser,
+        // whose code the run then never touches.
+        try {
+            return emitBuiltInReport(std::nullopt, err);
+        } catch (std::exception const& e) {
+            report(err, e.what());
+            return exitDesignFailed;
+        }
+    }
     CLI::App app(description, "aircraft_lqr");
     app.footer(footer);
     std::optional<std::string> plantPath;

@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "app/command_line/file_attributes.hpp"
+
 namespace lqr::app {
 
 namespace {
@@ -327,9 +329,11 @@ OutputTarget::OutputTarget(std::optional<std::string> const& path)
             keeps = ::fchown(temporary, info.st_uid, info.st_gid) == 0;
         }
         keeps = keeps && ::fchmod(temporary, info.st_mode & 07777) == 0;
+        keeps = keeps && copyExtendedAttributes(fd_, temporary);
         if (!keeps) {
-            // Another owner or group that only root could give the new file:
-            // the file is written in place.
+            // Another owner or group that only root could give the new file,
+            // or an ACL or extended attribute that it cannot be given: the
+            // file is written in place.
             ::close(temporary);
             removeTemporary(folder, temporaryName);
             ::close(folder);

@@ -8,8 +8,9 @@
 //    ".aircraft_lqr-XXXXXX.tmp", which is synced and renamed to the name
 //    only when complete, so the name holds either the whole new result or
 //    what it held before. The new file keeps the old one's permission bits,
-//    and, for root, its owner and group; a new name gets 0666 less the umask,
-//    as the shell's ">" would.
+//    its POSIX ACL and extended attributes (app/command_line/file_attributes.hpp)
+//    and, for root, its owner and group; a new name gets 0666 less the
+//    umask, as the shell's ">" would.
 //  - A symbolic link is followed to the file it names, and that file is
 //    written; the link stays. A link that names nothing yet makes that file.
 //  - Anything that is not a regular file (a device, a FIFO, a terminal, a
@@ -27,8 +28,9 @@
 //  - Where a replacement would change what the name is, the regular file is
 //    written in place (truncated, then written) as the shell would: it has
 //    further hard links, it belongs to another user or group that the new
-//    file could not keep, or the folder does not let the user create the
-//    temporary file. An error while writing can then leave it incomplete.
+//    file could not keep, it has an ACL entry or extended attribute that the
+//    new file could not be given, or the folder does not let the user create
+//    the temporary file. An error while writing can then leave it incomplete.
 //  - A long name works: the temporary name is short and made in the folder
 //    by its descriptor, whatever the length of the path.
 //  - On an error, or on SIGINT, SIGTERM, SIGHUP, SIGQUIT or SIGXFSZ while

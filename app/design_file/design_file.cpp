@@ -4,7 +4,9 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <optional>
 
+#include "app/design_file/document_size.hpp"
 #include "app/design_file/schema.hpp"
 #include "app/design_file/toml_reader.hpp"
 
@@ -16,6 +18,16 @@ DesignProblem parseDesignFile(std::string_view const text, std::string const& so
     if (text.size() > maxFileBytes) {
         reader.failWithoutPosition("the design file is larger than the limit of " +
                                    std::to_string(maxFileBytes) + " bytes");
+    }
+    // The document is built only when its size is within reach of a valid
+    // file (app/design_file/document_size.hpp).
+    if (std::optional<TextPosition> const at = whereNodesExceed(text, maxDocumentNodes)) {
+        reader.fail(toml::source_position{at->line, at->column},
+                    "the design file holds more than " + std::to_string(maxDocumentNodes) +
+                        " values, keys and arrays, more than a file within the limits needs (" +
+                        std::to_string(maxStates) +
+                        " states, inputs and outputs): it is refused "
+                        "before it is read");
     }
     return readTables(reader, reader.parse(text));
 }

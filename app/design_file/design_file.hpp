@@ -28,7 +28,12 @@ namespace lqr::app {
 // comments, and a file that is not a design file at all is refused unread.
 inline constexpr std::size_t maxFileBytes = std::size_t{16} << 20;
 
-// The plant of a file's text; source names the file in the messages.
+// The plant of a file's text; source names the file in the messages. A
+// text beyond maxFileBytes, or of more TOML nodes than a file within the
+// limits can hold (maxDocumentNodes, app/design_file/document_size.hpp), is
+// refused before its document is built, so that what a refused file costs
+// stays bounded (some 21 MB; 125 MB for the most a file within both limits
+// may hold).
 DesignProblem parseDesignFile(std::string_view text, std::string const& source);
 
 // Reads and parses the file at path; "-" reads standard input, named

@@ -52,8 +52,9 @@ struct Names {
     // states, or m1 .. mq for a measurement matrix; empty without one. They
     // name no column.
     std::vector<std::string> measurements;
-    // The columns of the response after the outputs, set by the step that
-    // adds them (a tracking run's integrators and references); empty else.
+    // The columns of the response after the outputs, with a [tracking]
+    // table: "xi(<output>)" per output with integral action, then
+    // "r(<output>)" per output (app/design_file/names.hpp); empty without.
     std::vector<std::string> extraColumns;
 };
 

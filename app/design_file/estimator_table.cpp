@@ -110,29 +110,6 @@ Matrix<double> measurementMatrix(TomlReader const& reader, toml::node const& nod
     return Cm;
 }
 
-// The estimates' column names, "<state>_hat", each different from every
-// other column's name.
-std::vector<std::string> estimateNames(TomlReader const& reader, toml::table const& table,
-                                       Names const& names)
-{
-    std::vector<std::string> estimates;
-    for (std::string const& state : names.states) {
-        std::string const name = state + "_hat";
-        for (auto const* group : {&names.states, &names.inputs, &names.outputs}) {
-            for (std::string const& other : *group) {
-                if (other == name) {
-                    reader.fail(table, "the estimate of the state \"" + state +
-                                           "\" has the column name \"" + name +
-                                           "\", which another column has: rename one of them "
-                                           "in [names]");
-                }
-            }
-        }
-        estimates.push_back(name);
-    }
-    return estimates;
-}
-
 }  // namespace
 
 void readEstimatorTable(TomlReader const& reader, toml::table const* table, DesignProblem& plant)
@@ -226,7 +203,6 @@ void readEstimatorTable(TomlReader const& reader, toml::table const* table, Desi
                                         : " (the plant's and the estimator's): ") +
                         size.excess);
     }
-    plant.names.estimates = estimateNames(reader, estimator, plant.names);
     plant.estimator = std::move(problem);
 }
 

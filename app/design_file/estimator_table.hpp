@@ -16,9 +16,9 @@
 // again against the limits). The covariances are checked as the weights are
 // (app/design_file/schema.cpp): Qn symmetric positive semi-definite, Rn symmetric
 // positive definite, and with Nn the joint covariance [[Qn, Nn], [Nn^T, Rn]]
-// positive semi-definite. The table also names the estimates' columns of
-// the response, "<state>_hat", which must differ from every other column;
-// [names]' measurements, which label the rows of C_m, are read after it
+// positive semi-definite. The estimates' columns of the response,
+// "<state>_hat", which must differ from every other column, and [names]'
+// measurements, which label the rows of C_m, are named after it
 // (app/design_file/names.hpp).
 #pragma once
 

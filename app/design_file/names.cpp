@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstdio>
-#include <initializer_list>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -87,9 +86,106 @@ std::string refusal(std::string const& label, bool const column)
     return std::string();
 }
 
+// fact(), or the file refused without a position when the Unicode facts
+// cannot be had (ICU's library cannot be loaded: unicode_text.hpp).
+template <typename Fact>
+std::string unicodeFact(TomlReader const& reader, Fact const& fact)
+{
+    try {
+        return fact();
+    } catch (std::runtime_error const& e) {
+        reader.failWithoutPosition(e.what());
+    }
+}
+
+// A name that must differ from others in form NFC: the name, its node and
+// label ("states[2]") where the file gives it (null and empty for a default
+// or a made name), and what another name that clashes with it is told it
+// is ("another column", "the estimate column of the state \"a\"").
+struct Entry {
+    std::string name;
+    toml::node const* node;
+    std::string label;
+    std::string what;
+};
+
+// Every entry differs from the others in form NFC; the error is at the
+// later of two equal names when the file gave it, else at the earlier. A
+// default or made name clashes only with a name of the file: the defaults
+// (x1, u1, y1, m1 ...) differ from each other, the estimates end in "_hat"
+// and the tracking run's columns in ")", and "time" is neither.
+void checkDistinct(TomlReader const& reader, std::vector<Entry> const& entries)
+{
+    std::vector<std::string> forms;
+    for (Entry const& e : entries) {
+        forms.push_back(unicodeFact(reader, [&] { return toNfc(e.name); }));
+    }
+    for (std::size_t k = 0; k < entries.size(); ++k) {
+        std::size_t earlier = k;
+        for (std::size_t j = 0; j < k && earlier == k; ++j) {
+            if (forms[j] == forms[k]) {
+                earlier = j;
+            }
+        }
+        if (earlier == k) {
+            continue;
+        }
+        bool const atLater = entries[k].node != nullptr || entries[earlier].node == nullptr;
+        Entry const& at = entries[atLater ? k : earlier];
+        Entry const& other = entries[atLater ? earlier : k];
+        std::string const why =
+            at.label + " \"" + at.name + "\" is the name of " + other.what +
+            ": every name must be different" +
+            (at.name == other.name ? "" : " (compared in Unicode normalisation form NFC)");
+        if (at.node == nullptr) {
+            reader.failWithoutPosition("the column" + why);
+        }
+        reader.fail(*at.node, why);
+    }
+}
+
+// The names of a group, with the nodes of the key's list in table where
+// the file gives it.
+void addGroup(std::vector<Entry>& entries, toml::table const* table, std::string_view const key,
+              std::vector<std::string> const& names, std::string const& what)
+{
+    toml::node const* node = table == nullptr ? nullptr : table->get(key);
+    toml::array const* list = node == nullptr ? nullptr : node->as_array();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        bool const given = list != nullptr && i < list->size();
+        entries.push_back({names[i], given ? &(*list)[i] : nullptr,
+                           given ? indexed(std::string(key), i) : std::string(), what});
+    }
+}
+
+// Every column of the response in its order: time, the states, their
+// estimates, the inputs, the outputs, the tracking run's integrators and
+// references; table is the [names] table (null when the file has none).
+std::vector<Entry> columnEntries(toml::table const* table, Names const& names, bool const integral)
+{
+    std::vector<Entry> entries{{"time", nullptr, "", "the time column"}};
+    addGroup(entries, table, "states", names.states, "another column");
+    for (std::size_t k = 0; k < names.estimates.size(); ++k) {
+        entries.push_back({names.estimates[k], nullptr, "",
+                           "the estimate column of the state \"" + names.states[k] + "\""});
+    }
+    addGroup(entries, table, "inputs", names.inputs, "another column");
+    addGroup(entries, table, "outputs", names.outputs, "another column");
+    std::size_t const p = names.outputs.size();
+    for (std::size_t k = 0; k < names.extraColumns.size(); ++k) {
+        bool const integrator = integral && k < p;
+        std::size_t const output = integrator ? k : k - (integral ? p : 0);
+        entries.push_back(
+            {names.extraColumns[k], nullptr, "",
+             std::string(integrator ? "the integrator column" : "the reference column") +
+                 " of the output \"" + names.outputs[output] + "\""});
+    }
+    return entries;
+}
+
+// The names of columns, or of the measurements, from the [names] table.
 class NameReader {
 public:
-    // The names of columns, or of the measurements.
     NameReader(TomlReader const& reader, toml::table const* table, bool const columns)
         : reader_(reader), table_(table), columns_(columns)
     {
@@ -98,14 +194,11 @@ public:
     // The names of the key, count of them (what explains the count), or the
     // defaults prefix1 .. prefixN when the key is absent.
     std::vector<std::string> read(std::string_view const key, std::uint32_t const count,
-                                  std::string const& what, char const* prefix)
+                                  std::string const& what, char const* prefix) const
     {
         toml::node const* node = table_ == nullptr ? nullptr : table_->get(key);
         if (node == nullptr) {
-            std::vector<std::string> names = defaultNames(prefix, count);
-            nodes_.insert(nodes_.end(), names.size(), nullptr);
-            labels_.insert(labels_.end(), names.size(), std::string());
-            return names;
+            return defaultNames(prefix, count);
         }
         std::string const name(key);
         toml::array const* list = node->as_array();
@@ -129,66 +222,19 @@ public:
                 reader_.fail(element,
                              indexed(name, i) + " is empty: a name needs at least one character");
             }
-            std::string const why = refusal(label, columns_);
+            std::string const why = unicodeFact(reader_, [&] { return refusal(label, columns_); });
             if (!why.empty()) {
                 reader_.fail(element, indexed(name, i) + " " + why);
             }
             names.push_back(label);
-            nodes_.push_back(&element);
-            labels_.push_back(indexed(name, i));
         }
         return names;
-    }
-
-    // Every name of the groups differs from the others in form NFC, and a
-    // column's name from "time" too; the error is at the later of two equal
-    // names when the file gave it, else at the earlier (a default name
-    // clashes only with a name of the file). The columns are checked in the
-    // order states, inputs, outputs; the measurements, which head no column,
-    // among themselves.
-    void checkDistinct(std::initializer_list<std::vector<std::string> const*> const groups) const
-    {
-        bool const columns = columns_;
-        std::vector<std::string const*> all;
-        std::vector<std::string> forms;
-        for (auto const* group : groups) {
-            for (std::string const& name : *group) {
-                all.push_back(&name);
-                forms.push_back(toNfc(name));
-            }
-        }
-        for (std::size_t k = 0; k < all.size(); ++k) {
-            std::string const& name = *all[k];
-            bool const isTime = columns && forms[k] == "time";
-            std::size_t earlier = k;
-            for (std::size_t j = 0; j < k && earlier == k; ++j) {
-                if (forms[j] == forms[k]) {
-                    earlier = j;
-                }
-            }
-            if (isTime || earlier != k) {
-                std::size_t const at = nodes_[k] != nullptr ? k : earlier;
-                std::string const other = isTime    ? "the time column"
-                                          : columns ? "another column"
-                                                    : "another measurement";
-                bool const spelledAlike = isTime ? name == "time" : *all[earlier] == name;
-                reader_.fail(
-                    *nodes_[at],
-                    labels_[at] + " \"" + *all[at] + "\" is the name of " + other +
-                        ": every name must be different" +
-                        (spelledAlike ? "" : " (compared in Unicode normalisation form NFC)"));
-            }
-        }
     }
 
 private:
     TomlReader const& reader_;
     toml::table const* table_;
     bool columns_;
-    // One per name, in column order: the node and the label ("states[2]") of
-    // a name of the file, or null and empty for a default name.
-    std::vector<toml::node const*> nodes_;
-    std::vector<std::string> labels_;
 };
 
 }  // namespace
@@ -198,15 +244,38 @@ void readNamesTable(TomlReader const& reader, toml::table const* table, DesignPr
     if (table != nullptr) {
         reader.onlyKeys(*table, "in [names]", {"states", "inputs", "outputs", "measurements"});
     }
-    NameReader names(reader, table, true);
-    plant.names.states =
-        names.read("states", plant.stateCount(), "A is " + shapeText(plant.A), "x");
-    plant.names.inputs =
-        names.read("inputs", plant.inputCount(), "B is " + shapeText(plant.B), "u");
+    NameReader const names(reader, table, true);
+    plant.names.states = names.read("states", plant.stateCount(), "A is " + shapeText(plant.A), "x");
+    plant.names.inputs = names.read("inputs", plant.inputCount(), "B is " + shapeText(plant.B), "u");
     plant.names.outputs =
         names.read("outputs", plant.outputCount(),
                    plant.outputCount() > 0 ? "C is " + shapeText(plant.C) : "there is no C", "y");
-    names.checkDistinct({&plant.names.states, &plant.names.inputs, &plant.names.outputs});
+    // [tracking], read before, adds its run's columns: an integrator per
+    // output with integral action, then a reference per output.
+    bool const integral = plant.tracking && plant.tracking->integral;
+    if (plant.tracking) {
+        for (char const* prefix : {"xi(", "r("}) {
+            if (prefix[0] == 'x' && !integral) {
+                continue;
+            }
+            for (std::string const& output : plant.names.outputs) {
+                plant.names.extraColumns.push_back(prefix + output + ")");
+            }
+        }
+    }
+    checkDistinct(reader, columnEntries(table, plant.names, integral));
+}
+
+void readEstimateNames(TomlReader const& reader, toml::table const* table, DesignProblem& plant)
+{
+    if (!plant.estimator) {
+        return;
+    }
+    for (std::string const& state : plant.names.states) {
+        plant.names.estimates.push_back(state + "_hat");
+    }
+    checkDistinct(reader,
+                  columnEntries(table, plant.names, plant.tracking && plant.tracking->integral));
 }
 
 void readMeasurementNames(TomlReader const& reader, toml::table const* table, DesignProblem& plant)
@@ -235,9 +304,10 @@ void readMeasurementNames(TomlReader const& reader, toml::table const* table, De
     std::string const what = estimator.measuredStates.empty()
                                  ? "measured is " + shapeText(estimator.Cm)
                                  : "measured names " + counted(q, "state", "states");
-    NameReader names(reader, table, false);
-    plant.names.measurements = names.read("measurements", q, what, "m");
-    names.checkDistinct({&plant.names.measurements});
+    plant.names.measurements = NameReader(reader, table, false).read("measurements", q, what, "m");
+    std::vector<Entry> entries;
+    addGroup(entries, table, "measurements", plant.names.measurements, "another measurement");
+    checkDistinct(reader, entries);
 }
 
 }  // namespace lqr::app

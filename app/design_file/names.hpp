@@ -15,10 +15,16 @@
 // invisible format characters (category Cf: zero-width spaces, direction
 // overrides, U+FEFF), which split lines or make two names look the same;
 // and it does not start with =, +, - or @, which a spreadsheet runs as a
-// formula (CSV injection): such names are refused, not quoted. Every name
-// of a column differs from the others and from "time" in Unicode
-// normalisation form NFC (ICU), so that a precomposed letter and its
-// decomposed spelling are one name; the names are kept as written. The
+// formula (CSV injection): such names are refused, not quoted. The names
+// of the columns the program makes are made here too: with [tracking] an
+// integrator "xi(<output>)" per output with integral action, then a
+// reference "r(<output>)" per output (Names::extraColumns), and with
+// [estimator] an estimate "<state>_hat" per state (Names::estimates). Every
+// name of a column, given or made, differs from the others and from "time"
+// in Unicode normalisation form NFC (unicode_text.hpp), so that a
+// precomposed letter and its decomposed spelling are one name; the names
+// are kept as written. A clash is refused at the name of the file that
+// takes part in it (a made name, at the name it is made from). The
 // measurements, which head no column, differ from each other in form NFC
 // and may share a state's name (a measured state's natural label).
 #pragma once
@@ -29,8 +35,14 @@
 namespace lqr::app {
 
 // The names of the [names] table (null when the file has none) for the
-// plant's shapes, into plant.names.
+// plant's shapes, into plant.names, with the tracking run's columns when
+// [tracking], read before, asks for them.
 void readNamesTable(TomlReader const& reader, toml::table const* table, DesignProblem& plant);
+
+// The estimates' names into plant.names.estimates when the file has an
+// [estimator] (read after [names]), each different in form NFC from every
+// other column; table is the [names] table (null when the file has none).
+void readEstimateNames(TomlReader const& reader, toml::table const* table, DesignProblem& plant);
 
 // The measurements' names of the [names] table (null when the file has none)
 // into plant.names.measurements, read after [estimator] has counted them;

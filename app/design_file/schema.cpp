@@ -99,7 +99,10 @@ DesignProblem readTables(TomlReader const& reader, toml::table const& root)
     }
     // [names] measurements counts the rows of [estimator]'s C_m, which is
     // read after [names] (measured names the states).
-    readMeasurementNames(reader, reader.table(root, "names", false), plant);
+    toml::table const* const namesTable = reader.table(root, "names", false);
+    readMeasurementNames(reader, namesTable, plant);
+    // The estimates' columns, "<state>_hat", once [estimator] is read.
+    readEstimateNames(reader, namesTable, plant);
     return plant;
 }
 

@@ -4,9 +4,10 @@
 // and the normalisation form NFC, under which two names that look the same
 // (a precomposed letter and its decomposed spelling) are equal.
 //
-// The program takes them from ICU (unicode_text_icu.cpp); a build for
-// another platform may take them from that platform's own Unicode support,
-// with the same answers.
+// The program takes them from ICU (unicode_text_icu.cpp), whose library it
+// loads on the first call of categoryOf or toNfc, so that a run that checks
+// no names does not load it; a build for another platform may take them
+// from that platform's own Unicode support, with the same answers.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,8 @@ namespace lqr::app {
 // The categories the rules of names tell apart; every other is `other`.
 enum class CodePointCategory { control, lineSeparator, paragraphSeparator, format, other };
 
+// Throws std::runtime_error, with the reason, when the Unicode facts cannot
+// be had (ICU's library cannot be loaded).
 CodePointCategory categoryOf(char32_t c);
 
 // The code point that starts at offset in text, and the offset after it;
@@ -29,7 +32,8 @@ struct DecodedCodePoint {
 };
 DecodedCodePoint decodeUtf8(std::string_view text, std::size_t offset);
 
-// The text in NFC. Throws std::runtime_error when it cannot be normalised.
+// The text in NFC. Throws std::runtime_error when it cannot be normalised
+// or the Unicode facts cannot be had.
 std::string toNfc(std::string_view text);
 
 }  // namespace lqr::app

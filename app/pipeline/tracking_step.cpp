@@ -1,41 +1,11 @@
 #include "app/pipeline/tracking_step.hpp"
 
-#include <algorithm>
 #include <string>
 #include <utility>
-
-#include "design/design_error.hpp"
 
 namespace lqr::app {
 
 namespace {
-
-// The names of the run's columns after the outputs: one integrator per
-// output "xi(<output>)" with integral action, then the references
-// "r(<output>)".
-std::vector<std::string> extraColumnNames(Names const& given, bool const integral)
-{
-    std::vector<std::string> names;
-    if (integral) {
-        for (std::string const& output : given.outputs) {
-            names.push_back("xi(" + output + ")");
-        }
-    }
-    for (std::string const& output : given.outputs) {
-        names.push_back("r(" + output + ")");
-    }
-    // The response's columns are keyed by name: every name must differ.
-    for (std::string const& name : names) {
-        for (auto const* group : {&given.states, &given.estimates, &given.inputs, &given.outputs}) {
-            if (name == "time" || std::find(group->begin(), group->end(), name) != group->end()) {
-                throw DesignError("the tracking run's column \"" + name +
-                                  "\" has the name of another column: rename that one in "
-                                  "[names]");
-            }
-        }
-    }
-    return names;
-}
 
 std::vector<CriterionCheck> checks(TrackingCriteria const& c, StepInfo const& info)
 {
@@ -61,8 +31,7 @@ void trackingStep(DesignResult& result)
         return;
     }
     TrackingProblem const& problem = *result.problem.tracking;
-    Names& names = result.problem.names;
-    names.extraColumns = extraColumnNames(names, problem.integral);
+    Names const& names = result.problem.names;
     TrackingResult tracking;
     if (problem.integral) {
         tracking.integralAction =

@@ -19,8 +19,7 @@
 
 namespace lqr::app {
 
-// Throws DesignError when no verified tracking design exists or a column
-// name is taken.
+// Throws DesignError when no verified tracking design exists.
 void trackingStep(DesignResult& result);
 
 void trackingMeasures(DesignResult& result);

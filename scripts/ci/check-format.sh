@@ -22,10 +22,19 @@ if [ "${#files[@]}" -eq 0 ]; then
     exit 2
 fi
 
+differences=$(mktemp)
+trap 'rm -f "$differences"' EXIT
+# The differences of each file are shown up to 40 lines, of at most 20
+# files: a summary of bounded size, however much is unformatted.
 unformatted=()
 for file in "${files[@]}"; do
-    if ! "$formatter" --style=file "$file" | diff -u --label "$file" --label "$file (formatted)" "$file" -; then
+    if ! "$formatter" --style=file "$file" | diff -u --label "$file" --label "$file (formatted)" "$file" - >"$differences"; then
         unformatted+=("$file")
+        if [ "${#unformatted[@]}" -le 20 ]; then
+            head -n 40 "$differences" | cut -c1-300
+            lines=$(wc -l <"$differences")
+            [ "$lines" -le 40 ] || echo "... ($((lines - 40)) more lines of differences in $file)"
+        fi
     fi
 done
 

@@ -1,7 +1,8 @@
 # shellcheck shell=bash
 # Helpers shared by the check scripts of scripts/ci: configuring and building
-# a tree from a preset, and comparing the program's report with the golden
-# bytes. Sourced, not run; the scripts run from the top of the repository.
+# a tree from a preset, comparing the program's report with the golden bytes,
+# and showing a log of bounded size. Sourced, not run; the scripts run from
+# the top of the repository.
 
 golden_report=tests/data/report.txt
 # Parallel jobs of the builds and the checks: JOBS when set, else every core.
@@ -35,4 +36,20 @@ check_report() {
     fi
     rm -f "$output"
     echo "ok   $label: report equal to $golden_report"
+}
+
+# show_log FILE: the first and the last 100 lines of FILE, each cut to 500
+# characters, with a note of what was left out: a failing run's log may be
+# hundreds of megabytes, and the CI log must stay readable. The whole log
+# stays in FILE.
+show_log() {
+    local lines
+    lines=$(wc -l <"$1")
+    if [ "$lines" -le 200 ]; then
+        cut -c1-500 "$1"
+    else
+        head -n 100 "$1" | cut -c1-500
+        echo "... ($((lines - 200)) lines left out; the whole log: $1)"
+        tail -n 100 "$1" | cut -c1-500
+    fi
 }

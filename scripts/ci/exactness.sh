@@ -77,7 +77,7 @@ for compiler in "${compilers[@]}"; do
         dir=build/$preset
         mkdir -p "$dir"
         configure_and_build "$preset" "$dir" >"$dir/build.log" 2>&1 ||
-            { cat "$dir/build.log"; exit 1; }
+            { show_log "$dir/build.log"; exit 1; }
         check_report "$preset" "$dir/aircraft_lqr" || failed=1
         check_noisy_run "$preset" "$dir/aircraft_lqr" || failed=1
         if [ "$scan_machine_code" -eq 1 ]; then

@@ -28,7 +28,7 @@ summarize() {
 
 log=$dir/aircraft_lqr.valgrind.log
 check_report "program under valgrind" "${memcheck[@]}" --log-file="$log" "$dir/aircraft_lqr" ||
-    { cat "$log"; exit 1; }
+    { show_log "$log"; exit 1; }
 summarize "$log"
 
 mapfile -t executables < <(find "$dir" -path "$dir/CMakeFiles" -prune -o \
@@ -63,7 +63,8 @@ for executable in "${executables[@]}"; do
         summarize "$executable.valgrind.log"
     else
         echo "FAIL $(basename "$executable") under valgrind:"
-        cat "$executable.output.log" "$executable.valgrind.log"
+        show_log "$executable.output.log"
+        show_log "$executable.valgrind.log"
         failed=1
     fi
 done

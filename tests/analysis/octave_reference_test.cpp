@@ -19,6 +19,7 @@
 #include "app/pipeline/pipeline.hpp"
 #include "design/regulator.hpp"
 #include "matrix/matrix.hpp"
+#include "support/golden_text.hpp"
 #include "support/program_run.hpp"
 
 namespace {
@@ -283,7 +284,8 @@ TEST(OctaveReference, MarginsAndModesOfTheExamples)
     for (Case const& k : all) {
         expectedLines += k.B.columnCount();
     }
-    EXPECT_EQ(marginLines, expectedLines) << run.out << run.err;
+    EXPECT_EQ(marginLines, expectedLines)
+        << lqr::test::excerpt(run.out, 2000) << lqr::test::excerpt(run.err, 2000);
     std::size_t expectedChecks = 0;
     for (lqr::LoopMargins const& m : ours) {
         for (lqr::InputMargins const& input : m.inputs) {

@@ -111,6 +111,9 @@ inline std::vector<BadPlant> badPlants()
     std::string const twoMeasured =
         edited(measured + "[\"x1\", \"x2\"]\n", "Rn = [[0.5]]", "Rn = [[0.5, 0.0], [0.0, 0.5]]") +
         "\n[names]\nmeasurements = ";
+    // An estimator of the state b, to follow a [names] table.
+    std::string const estimatorOfB =
+        "\n[estimator]\nmeasured = [\"b\"]\nQn = [[1.0, 0.0], [0.0, 1.0]]\nRn = [[1.0]]\n";
     return {
         // The file as TOML.
         {"TOML syntax error", edited("step = 0.01", "step = 0.01 0.02"),
@@ -451,11 +454,38 @@ inline std::vector<BadPlant> badPlants()
         {"the same measurement name twice", twoMeasured + "[\"θ\", \"θ\"]\n",
          "bad.toml:21:22: measurements[1] \"θ\" is the name of another measurement: every name "
          "must be different"},
+        // The columns the program makes: the estimates, and the tracking
+        // run's integrators and references; the clash is at the file's name.
         {"estimate named like another column",
-         validPlant + "\n[names]\nstates = [\"a\", \"b\"]\noutputs = [\"a_hat\"]\n" +
-             "\n[estimator]\nmeasured = [\"a\"]\nQn = [[1.0, 0.0], [0.0, 1.0]]\nRn = [[1.0]]\n",
-         "bad.toml:19:1: the estimate of the state \"a\" has the column name \"a_hat\", "
-         "which another column has: rename one of them in [names]"},
+         validPlant + "\n[names]\nstates = [\"a\", \"b\"]\noutputs = [\"a_hat\"]\n" + estimatorOfB,
+         "bad.toml:17:12: outputs[0] \"a_hat\" is the name of the estimate column of the state "
+         "\"a\": every name must be different"},
+        {"estimate named like another column in NFC",
+         validPlant + "\n[names]\nstates = [\"\\u00E9\", \"b\"]\noutputs = [\"e\\u0301_hat\"]\n" +
+             estimatorOfB,
+         "bad.toml:17:12: outputs[0] \"e\xcc\x81_hat\" is the name of the estimate column of the "
+         "state \"\xc3\xa9\": every name must be different (compared in Unicode normalisation "
+         "form NFC)"},
+        {"estimate of a default state named like an output",
+         validPlant + "\n[names]\noutputs = [\"x1_hat\"]\n" +
+             edited(estimatorOfB, "[\"b\"]", "[\"x2\"]"),
+         "bad.toml:16:12: outputs[0] \"x1_hat\" is the name of the estimate column of the state "
+         "\"x1\": every name must be different"},
+        {"state named like an integrator column in NFC",
+         reference +
+             "integral = true\nQi = [[1.0]]\n\n[names]\nstates = [\"xi(\\u00E9)\", \"b\"]\n" +
+             "outputs = [\"e\\u0301\"]\n",
+         "bad.toml:21:11: states[0] \"xi(\xc3\xa9)\" is the name of the integrator column of the "
+         "output \"e\xcc\x81\": every name must be different (compared in Unicode normalisation "
+         "form NFC)"},
+        {"state named like a reference column",
+         reference + "\n[names]\nstates = [\"r(speed)\", \"b\"]\noutputs = [\"speed\"]\n",
+         "bad.toml:19:11: states[0] \"r(speed)\" is the name of the reference column of the "
+         "output \"speed\": every name must be different"},
+        {"input named like the reference column of a default output",
+         reference + "\n[names]\ninputs = [\"r(y1)\"]\n",
+         "bad.toml:19:11: inputs[0] \"r(y1)\" is the name of the reference column of the output "
+         "\"y1\": every name must be different"},
     };
 }
 

@@ -175,7 +175,7 @@ TEST_F(CommandLine, EveryFaultyPlantFileGivesItsMessageAndNothingElse)
     }
     // No -o file was made or changed, and no temporary file is left.
     EXPECT_EQ(listing(), (std::vector<std::string>{"bad.toml", "result.txt"}));
-    EXPECT_EQ(read("result.txt"), "the result of an earlier run\n");
+    EXPECT_TRUE(lqr::test::sameText("the result of an earlier run\n", read("result.txt")));
 }
 
 TEST_F(CommandLine, MissingAndUnreadablePlantFiles)
@@ -194,12 +194,12 @@ TEST_F(CommandLine, FailedDesignGivesStatusOneAndNothingElse)
     write("result.txt", "the result of an earlier run\n");
     ProgramResult const result = run({"unstable.toml", "-o", "result.txt"});
     EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.out, "");
+    EXPECT_TRUE(lqr::test::sameText("", result.out));
     std::string const prefix = "aircraft_lqr: unstable.toml: ";
     EXPECT_EQ(result.err.substr(0, prefix.size()), prefix);
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
     EXPECT_EQ(result.err.back(), '\n');
-    EXPECT_EQ(read("result.txt"), "the result of an earlier run\n");
+    EXPECT_TRUE(lqr::test::sameText("the result of an earlier run\n", read("result.txt")));
     EXPECT_EQ(listing(), (std::vector<std::string>{"result.txt", "unstable.toml"}));
 }
 
@@ -231,14 +231,14 @@ TEST_F(CommandLine, RunsThatWouldNotBeFiniteGiveStatusOneAndNothingElse)
             ProgramResult const result =
                 run({"plant.toml", "--format", format, "-o", "result.json"});
             EXPECT_EQ(result.status, 1);
-            EXPECT_EQ(result.out, "");
+            EXPECT_TRUE(lqr::test::sameText("", result.out));
             std::string const prefix = "aircraft_lqr: plant.toml: " + c.message;
             EXPECT_EQ(result.err.substr(0, prefix.size()), prefix) << result.err;
             EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1);
         }
         EXPECT_TRUE(run({"plant.toml"}).out.empty());
     }
-    EXPECT_EQ(read("result.json"), "the result of an earlier run\n");
+    EXPECT_TRUE(lqr::test::sameText("the result of an earlier run\n", read("result.json")));
     EXPECT_EQ(listing(), (std::vector<std::string>{"plant.toml", "result.json"}));
 }
 
@@ -249,7 +249,7 @@ TEST_F(CommandLine, PlantFileFromStandardInput)
     ProgramResult const fromInput = run({"-", "--format", "csv"}, lqr::test::validPlant);
     EXPECT_EQ(fromInput.status, 0);
     EXPECT_EQ(fromInput.err, "");
-    EXPECT_EQ(fromInput.out, fromFile.out);
+    EXPECT_TRUE(lqr::test::sameText(fromFile.out, fromInput.out));
     EXPECT_FALSE(fromInput.out.empty());
 
     EXPECT_TRUE(
@@ -310,9 +310,9 @@ TEST_F(CommandLine, OutputFileIsReplacedWholeWhenTheRunSucceeds)
     write("result.json", "old\n");
     ProgramResult const toFile = run({plant, "--format", "json", "-o", "result.json"});
     EXPECT_EQ(toFile.status, 0);
-    EXPECT_EQ(toFile.out, "");
+    EXPECT_TRUE(lqr::test::sameText("", toFile.out));
     EXPECT_EQ(toFile.err, "");
-    EXPECT_EQ(read("result.json"), run({plant, "--format", "json"}).out);
+    EXPECT_TRUE(lqr::test::sameText(run({plant, "--format", "json"}).out, read("result.json")));
     EXPECT_EQ(listing(), std::vector<std::string>{"result.json"});
 
     // A new file gets the permissions of a file the shell would create.
@@ -323,7 +323,8 @@ TEST_F(CommandLine, OutputFileIsReplacedWholeWhenTheRunSucceeds)
     EXPECT_EQ(info.st_mode & 0777, 0644u);
 
     // "-" is standard output.
-    EXPECT_EQ(run({plant, "--format", "csv", "-o", "-"}).out, run({plant, "--format", "csv"}).out);
+    EXPECT_TRUE(lqr::test::sameText(run({plant, "--format", "csv"}).out,
+                                    run({plant, "--format", "csv", "-o", "-"}).out));
 
     EXPECT_TRUE(failsWith(run({plant, "-o", "no/such/folder/result.txt"}), 2,
                           "cannot write no/such/folder/result.txt: No such file or directory"));
@@ -343,7 +344,7 @@ TEST_F(CommandLine, BuiltInReportThroughTheOptions)
     EXPECT_TRUE(lqr::test::sameText(golden, text.out));
     ProgramResult const toFile = run({"-o", "report.txt"});
     EXPECT_EQ(toFile.status, 0);
-    EXPECT_EQ(toFile.out, "");
+    EXPECT_TRUE(lqr::test::sameText("", toFile.out));
     EXPECT_TRUE(lqr::test::sameText(golden, read("report.txt")));
 }
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -17,6 +18,7 @@
 #include "app/bad_design_file_cases.hpp"
 #include "app/built_in/aircraft_model.hpp"
 #include "app/design_file/design_file.hpp"
+#include "app/design_file/document_size.hpp"
 #include "app/design_file/run_limits.hpp"
 #include "matrix/matrix.hpp"
 #include "response/closed_loop_run.hpp"
@@ -197,6 +199,54 @@ TEST(PlantFile, FileTooLargeIsRefusedUnparsed)
     // The largest file is read; this one holds only blanks, so it fails for
     // its content.
     EXPECT_EQ(errorOf(huge.substr(1)), "bad.toml: the table [plant] is missing");
+}
+
+// A file within the byte limit may still hold millions of numbers, each a
+// node of the TOML document: they are counted in the text first, and a file
+// of more than a valid file can hold is refused before the document is
+// built, at the place where the count passes the limit.
+TEST(PlantFile, DocumentOfMoreNodesThanAValidFileIsRefusedUnparsed)
+{
+    std::size_t const limit = lqr::app::maxDocumentNodes;
+    auto repeated = [](std::string const& piece, std::size_t const count) {
+        std::string text;
+        text.reserve(piece.size() * count);
+        for (std::size_t k = 0; k < count; ++k) {
+            text += piece;
+        }
+        return text;
+    };
+    std::string const refusal =
+        ": the design file holds more than 1048576 values, keys and arrays, more than a file "
+        "within the limits needs (256 states, inputs and outputs): it is refused before it is "
+        "read";
+    // "x = [0,0,...": "=" and "[" count 3, then each comma 1; the comma that
+    // passes the limit is number limit - 2, at column 5 + 2 (limit - 2).
+    EXPECT_EQ(errorOf(std::string("x = [0") + repeated(",0", limit) + "]\n"),
+              std::string("bad.toml:1:") + std::to_string(2 * limit + 1) + refusal);
+    // A dotted key makes a table of each part.
+    EXPECT_EQ(errorOf(std::string("[plant]\nt") + repeated(".t", limit) + " = 1\n"),
+              std::string("bad.toml:2:") + std::to_string(2 * limit - 2) + refusal);
+    // Commas in comments and strings make no nodes: these files are read.
+    EXPECT_EQ(errorOf(lqr::test::validPlant + "# " + repeated(",", limit + 1) + "\n"),
+              "(nothing thrown)");
+    EXPECT_EQ(
+        errorOf(std::string("x = \"") + repeated(",", limit + 1) + "\"\n" + lqr::test::validPlant),
+        "bad.toml:1:1: unknown key \"x\" at the top level; expected plant, weights, design, "
+        "tracking, simulation, names or estimator");
+
+    // The largest file within the limits: 13 matrices of 256 x 256, numbers
+    // of 17 digits, under its keys and tables, is below the count.
+    std::string const row = std::string("[") + repeated("0.12345678901234567, ", 255) + "1.0],\n";
+    std::string const matrix = std::string("[\n") + repeated(row, 256) + "]\n";
+    std::string largest;
+    for (char const* key : {"[plant]\nA", "B", "C", "D", "[weights]\nQ", "R", "N", "[tracking]\nQi",
+                            "[estimator]\nmeasured", "G", "Qn", "Rn", "Nn"}) {
+        largest += std::string(key) + " = " + matrix;
+    }
+    EXPECT_EQ(lqr::app::whereNodesExceed(largest, limit), std::nullopt);
+    EXPECT_NE(lqr::app::whereNodesExceed(largest, limit * 4 / 5), std::nullopt)
+        << "the limit leaves more than a fifth of room";
 }
 
 class PlantFileOnDisk : public testing::Test {

@@ -140,9 +140,9 @@ TEST(LqgTrackingFile, NoisyRunIsReproducibleFromItsSeed)
         return r.out;
     };
     std::string const seeded = run("noise_seed = 21\n");
-    EXPECT_EQ(seeded, run("noise_seed = 21\n"));
-    EXPECT_NE(seeded, run("noise_seed = 22\n"));
-    EXPECT_NE(seeded, run(""));
+    EXPECT_TRUE(lqr::test::sameText(seeded, run("noise_seed = 21\n")));
+    EXPECT_FALSE(lqr::test::sameText(seeded, run("noise_seed = 22\n")));
+    EXPECT_FALSE(lqr::test::sameText(seeded, run("")));
     EXPECT_EQ(lines(seeded).size(), lines(run("")).size());
 }
 

@@ -1,6 +1,7 @@
 // Where the program writes (app/command_line/output_target.hpp), tried on what a user
 // points -o and standard output at, all of it made in a temporary folder:
-// regular files with their modes and owners, symbolic links, device nodes
+// regular files with their modes, owners, ACLs and extended attributes,
+// symbolic links, device nodes
 // made with mknod (a null-like and a full-like device), FIFOs with a reader,
 // names that lead to the program's own descriptors, files the user may not
 // write, long names, a broken pipe, a file size limit and an interrupt in
@@ -12,13 +13,17 @@
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <thread>
@@ -41,6 +46,10 @@ std::string example(char const* name)
     return std::string(AIRCRAFT_LQR_EXAMPLES) + "/" + name;
 }
 
+// The plant whose text report is written in most cases (about 160 kB, more
+// than a pipe holds).
+std::string const plant = example("dc_motor_speed.toml");
+
 class OutputTarget : public testing::Test {
 protected:
     void SetUp() override
@@ -58,6 +67,33 @@ protected:
     {
         options.folder = folder_;
         return lqr::test::runProgram(AIRCRAFT_LQR_EXECUTABLE, args, options);
+    }
+
+    // The runs as nobody use copies of the program and the plant in the
+    // temporary folder, "aircraft_lqr" and "plant.toml": the clone may lie
+    // where other users cannot reach (a home folder of mode 0700). Empty
+    // when nobody can run the copy; otherwise why not.
+    std::string copyProgramForNobody() const
+    {
+        write("aircraft_lqr", lqr::test::fileBytes(AIRCRAFT_LQR_EXECUTABLE), 0755);
+        write("plant.toml", lqr::test::fileBytes(plant), 0644);
+        RunOptions asNobody;
+        asNobody.user = nobody;
+        ProgramResult const reach = runCopy({"--version"}, asNobody);
+        if (reach.status == 0) {
+            return "";
+        }
+        return "nobody cannot run the program's copy in " + folder_ + " (status " +
+               std::to_string(reach.status) +
+               "): a folder above it is closed to other users; set TMPDIR to a folder that "
+               "they may enter";
+    }
+
+    // The copy of the program that copyProgramForNobody wrote.
+    ProgramResult runCopy(std::vector<std::string> const& args, RunOptions options = {}) const
+    {
+        options.folder = folder_;
+        return lqr::test::runProgram(path("aircraft_lqr"), args, options);
     }
 
     void write(std::string const& name, std::string const& bytes, mode_t const mode = 0644) const
@@ -97,10 +133,6 @@ protected:
 
     std::string folder_;
 };
-
-// The plant whose text report is written in most cases (about 160 kB, more
-// than a pipe holds).
-std::string const plant = example("dc_motor_speed.toml");
 
 TEST_F(OutputTarget, RegularFilesAreReplacedWholeKeepingModeOwnerAndGroup)
 {
@@ -146,6 +178,137 @@ TEST_F(OutputTarget, RegularFilesAreReplacedWholeKeepingModeOwnerAndGroup)
     EXPECT_EQ(info("new.txt").st_mode & 07777, 0640u);
     EXPECT_TRUE(lqr::test::sameText(expected, read("new.txt")));
     EXPECT_EQ(temporaries(), std::vector<std::string>{});
+}
+
+// A POSIX ACL as the kernel stores it in the attribute
+// system.posix_acl_access (and _default): version 2, then each entry as its
+// tag, permission bits and id, little-endian, sorted by tag and id.
+struct AclEntry {
+    std::uint16_t tag;  // 0x01 owner, 0x02 user, 0x04 group, 0x10 mask, 0x20 other
+    std::uint16_t permissions;
+    std::uint32_t id;  // the user's id for tag 0x02; none (all ones) otherwise
+};
+
+std::string aclBytes(std::vector<AclEntry> const& entries)
+{
+    std::string bytes;
+    auto put = [&bytes](std::uint32_t const value, int const size) {
+        for (int k = 0; k < size; ++k) {
+            bytes += static_cast<char>((value >> (8 * k)) & 0xff);
+        }
+    };
+    put(2, 4);
+    for (AclEntry const& e : entries) {
+        put(e.tag, 2);
+        put(e.permissions, 2);
+        put(e.id, 4);
+    }
+    return bytes;
+}
+
+constexpr std::uint32_t noId = 0xffffffff;
+
+// Owner rw, nobody rw, group r, mask rw, others nothing: the mode shows 0660.
+std::string const nobodyMayWrite = aclBytes(
+    {{0x01, 6, noId}, {0x02, 6, nobody}, {0x04, 4, noId}, {0x10, 6, noId}, {0x20, 0, noId}});
+
+// Every extended attribute of the file at path, by name.
+std::map<std::string, std::string> attributesOf(std::string const& path)
+{
+    std::map<std::string, std::string> found;
+    char names[4096];
+    ssize_t const size = ::listxattr(path.c_str(), names, sizeof names);
+    for (char const* name = names; size > 0 && name < names + size; name += std::strlen(name) + 1) {
+        char value[4096];
+        ssize_t const length = ::getxattr(path.c_str(), name, value, sizeof value);
+        found[name] =
+            length < 0 ? "(unreadable)" : std::string(value, static_cast<std::size_t>(length));
+    }
+    return found;
+}
+
+TEST_F(OutputTarget, AclsAndExtendedAttributesAreKept)
+{
+    if (!isRoot()) {
+        GTEST_SKIP() << "trusted attributes and runs as another user need root";
+    }
+    if (std::string const why = copyProgramForNobody(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    std::string const expected = runCopy({"plant.toml"}).out;
+    ASSERT_EQ(::mkdir(path("open").c_str(), 0777), 0);
+    ASSERT_EQ(::chmod(path("open").c_str(), 0777), 0);
+    struct Case {
+        char const* name;
+        std::map<std::string, std::string> attributes;
+        bool asNobody;  // the file is nobody's, in a folder open to all, run as nobody
+        bool replaced;  // a new file takes the name; otherwise written in place
+    };
+    Case const cases[] = {
+        {"an ACL entry for another user",
+         {{"system.posix_acl_access", nobodyMayWrite}},
+         false,
+         true},
+        {"the user's attributes",
+         {{"user.comment", "first run"}, {"user.origin", "bench 3"}},
+         false,
+         true},
+        {"an ACL and a trusted attribute",
+         {{"system.posix_acl_access", nobodyMayWrite}, {"trusted.aircraft", "kept"}},
+         false,
+         true},
+        {"nobody's ACL", {{"system.posix_acl_access", nobodyMayWrite}}, true, true},
+        // Only root may set security attributes: nobody's new file could not
+        // have it, so nobody's file is written in place.
+        {"a security attribute", {{"security.aircraft", "kept"}}, true, false},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string const name = std::string("open/") + (c.asNobody ? "nobodys" : "roots") + ".txt";
+        write(name, "old\n", 0640);
+        ASSERT_EQ(::chown(path(name).c_str(), c.asNobody ? nobody : 0, c.asNobody ? nobody : 0), 0);
+        bool settable = true;
+        for (auto const& [key, value] : c.attributes) {
+            settable = settable && ::setxattr(path(name).c_str(), key.c_str(), value.data(),
+                                              value.size(), 0) == 0;
+        }
+        if (!settable) {
+            std::printf("note: %s: the file system refuses the attributes (%s)\n", c.name,
+                        std::strerror(errno));
+            continue;
+        }
+        struct stat const before = info(name);
+        RunOptions options;
+        if (c.asNobody) {
+            options.user = nobody;
+        }
+        ProgramResult const result = runCopy({"plant.toml", "-o", name}, options);
+        EXPECT_EQ(result.status, 0) << result.err;
+        EXPECT_TRUE(lqr::test::sameText(expected, read(name)));
+        struct stat const after = info(name);
+        EXPECT_EQ(attributesOf(path(name)), c.attributes);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_uid, before.st_uid);
+        EXPECT_EQ(after.st_ino != before.st_ino, c.replaced);
+        ASSERT_EQ(::unlink(path(name).c_str()), 0);
+    }
+
+    // A folder's default ACL is for new files: the replacement of a file
+    // without an ACL, made in such a folder, has none either.
+    ASSERT_EQ(::mkdir(path("inheriting").c_str(), 0755), 0);
+    write("inheriting/plain.txt", "old\n", 0644);
+    std::string const folderDefault = aclBytes(
+        {{0x01, 7, noId}, {0x02, 7, nobody}, {0x04, 5, noId}, {0x10, 7, noId}, {0x20, 5, noId}});
+    if (::setxattr(path("inheriting").c_str(), "system.posix_acl_default", folderDefault.data(),
+                   folderDefault.size(), 0) == 0) {
+        struct stat const before = info("inheriting/plain.txt");
+        EXPECT_EQ(runCopy({"plant.toml", "-o", "inheriting/plain.txt"}).status, 0);
+        EXPECT_EQ(attributesOf(path("inheriting/plain.txt")),
+                  (std::map<std::string, std::string>{}));
+        EXPECT_EQ(info("inheriting/plain.txt").st_mode, before.st_mode);
+        EXPECT_NE(info("inheriting/plain.txt").st_ino, before.st_ino);
+    }
+    EXPECT_EQ(temporaries("open"), std::vector<std::string>{});
 }
 
 TEST_F(OutputTarget, LinksAreFollowedToTheFileTheyName)
@@ -297,7 +460,12 @@ TEST_F(OutputTarget, FilesTheUserMayNotWriteAreRefusedAsTheShellWould)
     if (!isRoot()) {
         GTEST_SKIP() << "the runs as another user need root";
     }
-    std::string const expected = run({plant}).out;
+    if (std::string const why = copyProgramForNobody(); !why.empty()) {
+        GTEST_SKIP() << why;
+    }
+    RunOptions asNobody;
+    asNobody.user = nobody;
+    std::string const expected = runCopy({"plant.toml"}).out;
     // A folder that nobody may not write to, with files in it.
     ASSERT_EQ(::mkdir(path("closed").c_str(), 0755), 0);
     ASSERT_EQ(::mkdir(path("open").c_str(), 0777), 0);
@@ -336,9 +504,7 @@ TEST_F(OutputTarget, FilesTheUserMayNotWriteAreRefusedAsTheShellWould)
         if (existed && S_ISFIFO(before.st_mode)) {
             reader.emplace(path("fifo"));
         }
-        RunOptions options;
-        options.user = nobody;
-        ProgramResult const result = run({plant, "-o", c.target}, options);
+        ProgramResult const result = runCopy({"plant.toml", "-o", c.target}, asNobody);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.err,
                   c.status == 0 ? "" : "aircraft_lqr: " + std::string(c.message) + "\n");
@@ -349,7 +515,7 @@ TEST_F(OutputTarget, FilesTheUserMayNotWriteAreRefusedAsTheShellWould)
         if (c.status != 0) {
             EXPECT_EQ(::access(path(c.target).c_str(), F_OK) == 0, existed);
             if (existed) {
-                EXPECT_EQ(read(c.target), "old\n");
+                EXPECT_TRUE(lqr::test::sameText("old\n", read(c.target)));
             }
             continue;
         }
@@ -363,7 +529,7 @@ TEST_F(OutputTarget, FilesTheUserMayNotWriteAreRefusedAsTheShellWould)
     // A file with a second name is written in place: both names see it.
     write("linked.txt", "old\n");
     ASSERT_EQ(::link(path("linked.txt").c_str(), path("second_name.txt").c_str()), 0);
-    EXPECT_EQ(run({plant, "-o", "linked.txt"}).status, 0);
+    EXPECT_EQ(runCopy({"plant.toml", "-o", "linked.txt"}).status, 0);
     EXPECT_TRUE(lqr::test::sameText(expected, read("second_name.txt")));
     EXPECT_EQ(temporaries("open"), std::vector<std::string>{});
 }
@@ -517,7 +683,7 @@ TEST_F(OutputTarget, AnErrorOrAnInterruptLeavesNoTemporaryFile)
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.signal, c.signal);
         EXPECT_EQ(result.err, c.message);
-        EXPECT_EQ(read("result.json"), "old\n");
+        EXPECT_TRUE(lqr::test::sameText("old\n", read("result.json")));
         EXPECT_EQ(temporaries(), std::vector<std::string>{});
     }
 }

@@ -259,10 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                         "[tracking]\nreference = [0.5, 0.0]\n",
                     "a reference gain needs as many tracked outputs as inputs, and the plant has "
                     "2 outputs and 1 input: no law holds more outputs than inputs at independent "
-                    "references, integral action neither"},
-        RefusedCase{"aColumnNameTaken", referenceGainFile + "states = [\"r(speed)\"]\n",
-                    "the tracking run's column \"r(speed)\" has the name of another column: "
-                    "rename that one in [names]"}),
+                    "references, integral action neither"}),
     caseName);
 
 }  // namespace

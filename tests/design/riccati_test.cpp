@@ -150,6 +150,28 @@ TEST(GetP, SingularInputWeightFailsBeforeAnythingIsWritten)
     EXPECT_EQ(report.str(), "");
 }
 
+TEST(GetP, GradedProblemOfTheFuzzerRunsToTheEnd)
+{
+    // A = R = [[0, -2], [2.6e161, 0]], B = 0, Q = I: finite input, whose
+    // Hamiltonian the eigen solver once gave up on ("sweep limit reached").
+    // Its eigenvalues lie on the imaginary axis, all four "not positive", so
+    // the first two eigenvectors form X1; whatever that gives, the eigen
+    // solver finishes and the whole report is written.
+    Matrix<double> const A = matrixOf<double>(2, 2, {0, -2, 2.6e161, 0});
+    Matrix<double> const B(2, 2);
+    Matrix<double> const Q = matrixOf<double>(2, 2, {1, 0, 0, 1});
+    std::ostringstream report;
+    std::string const thrown =
+        lqr::test::matrixExceptionText([&] { lqr::getP(A, B, Q, A, report); });
+    EXPECT_TRUE(thrown == "(nothing thrown)" ||
+                thrown == "Operatiorn void!! ; Invert matrix not exist")
+        << thrown;
+    std::vector<std::string> const lines = lqr::test::linesOf(report.str());
+    ASSERT_EQ(lines.size(), 5u * 6u + 1u);
+    EXPECT_EQ(lines[0], "eigen-values:{");
+    EXPECT_EQ(lines[24], "eigen-vector(3):{");
+}
+
 TEST(GetP, TooFewStableEigenvaluesFailAfterTheWholeReport)
 {
     // A non-symmetric Q breaks the Hamiltonian's symmetry of eigenvalues:

@@ -43,7 +43,8 @@ std::complex<double> standard(C const& c)
 // equals lambda_j v_j up to rounding, as the ratio
 // ||A V - V Lambda|| / (||A|| n eps) (Frobenius norms); every column has
 // unit length; and the two members of a complex pair are exact conjugates,
-// eigenvalues and eigenvectors alike.
+// eigenvalues and eigenvectors alike (of a repeated pair, one of the members
+// of the conjugate value).
 void expectEigenDecomposition(Matrix<double> const& A, Matrix<C> const& E, double maxRatio)
 {
     int const n = static_cast<int>(A.rowCount());
@@ -76,16 +77,23 @@ void expectEigenDecomposition(Matrix<double> const& A, Matrix<C> const& E, doubl
         if (E(c, n).im == 0.0) {
             continue;
         }
-        int partner = -1;
+        // A repeated pair has several members of the conjugate value: one
+        // of them must be the partner.
+        bool partnered = false;
+        bool conjugateValue = false;
         for (int k = 0; k < n; ++k) {
-            if (E(k, n) == E(c, n).conjugate()) {
-                partner = k;
+            if (E(k, n) != E(c, n).conjugate()) {
+                continue;
             }
+            conjugateValue = true;
+            bool same = true;
+            for (int r = 0; r < n; ++r) {
+                same = same && E(r, k) == E(r, c).conjugate();
+            }
+            partnered = partnered || same;
         }
-        ASSERT_GE(partner, 0) << "no exact conjugate of eigenvalue " << c;
-        for (int r = 0; r < n; ++r) {
-            EXPECT_EQ(E(r, partner), E(r, c).conjugate()) << "row " << r << ", pair " << c;
-        }
+        EXPECT_TRUE(conjugateValue) << "no exact conjugate of eigenvalue " << c;
+        EXPECT_TRUE(partnered) << "no exact conjugate of eigenvector " << c;
     }
 }
 
@@ -245,6 +253,58 @@ TEST(Eigen, HugeEntryBesideSmallOnesGivesFiniteEigenvectors)
     Matrix<double> const scaledA =
         lqr::matrixFromRows({{0, huge * 0x1p-800, 0}, {0, 0, 0x1p-801}, {0, 0x1p-800, -0.0}});
     expectEigenDecomposition(scaledA, E, 100);
+}
+
+TEST(Eigen, GradedMatricesWhoseReductionUnderflowsFinish)
+{
+    // getP's Hamiltonian [[A, 0], [-I, -A^T]] of A = [[0, -b], [g, 0]] (the
+    // fuzzer's finding: A = R, B = 0, Q = I). The iteration overflows and
+    // the robust path's reduction of the unbalanced matrix underflows into
+    // NaN; the balanced path finishes. Its eigenvalues are those of A and
+    // -A^T, +-i sqrt(b g) twice each (a defective pair, the -I coupling the
+    // two copies); the residual is checked on the matrix scaled by 2^-s,
+    // exactly, whose eigenvalues are scaled alike, so that the checker's
+    // squares do not overflow.
+    struct Case {
+        char const* name;
+        double b;
+        double g;
+        int s;
+    };
+    Case const cases[] = {
+        {"fuzzer's finding", 2.0, 2.6e161, 537},
+        {"g = 1e155", 2.0, 1e155, 515},
+    };
+    for (Case const& c : cases) {
+        SCOPED_TRACE(c.name);
+        Matrix<double> const H = lqr::matrixFromRows(
+            {{0, -c.b, 0, 0}, {c.g, 0, 0, 0}, {-1, 0, 0, -c.g}, {0, -1, c.b, 0}});
+        Matrix<C> E(0, 0);
+        EXPECT_NO_THROW(E = H.eigen(1e-9));
+        if (E.rowCount() != 4) {
+            continue;
+        }
+        double const omega = std::sqrt(c.b * c.g);
+        int positive = 0;
+        for (int j = 0; j < 4; ++j) {
+            EXPECT_EQ(E(j, 4).re, 0.0) << "eigenvalue " << j;
+            EXPECT_NEAR(std::fabs(E(j, 4).im), omega, 4 * epsilon * omega) << "eigenvalue " << j;
+            positive += E(j, 4).im > 0.0 ? 1 : 0;
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_TRUE(std::isfinite(E(i, j).re) && std::isfinite(E(i, j).im))
+                    << "E(" << i << ", " << j << ")";
+            }
+            E(j, 4) = C(std::ldexp(E(j, 4).re, -c.s), std::ldexp(E(j, 4).im, -c.s));
+        }
+        EXPECT_EQ(positive, 2);
+        Matrix<double> scaledH(4, 4);
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                scaledH(i, j) = std::ldexp(H(i, j), -c.s);
+            }
+        }
+        expectEigenDecomposition(scaledH, E, 100);
+    }
 }
 
 // The classic test matrices of eigen solvers that the iteration and its

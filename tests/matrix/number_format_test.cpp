@@ -1,8 +1,10 @@
 // writeNumber against the stream's own double output: the same characters for
 // edge values and a sweep of random ones in the default state, and the
 // stream's own formatting, padding and locale in every other state.
+#include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <iomanip>
 #include <ios>
@@ -96,6 +98,33 @@ TEST(NumberFormat, DefaultStateWritesTheStreamsCharactersForRandomValues)
         for (double const value : {anyBits, scaled, shortDecimal}) {
             ASSERT_EQ(viaWriteNumber(value, leaveDefault), viaStream(value, leaveDefault))
                 << std::hexfloat << value;
+        }
+    }
+}
+
+// The six digits come from one scaling of the value by a power of ten where
+// that decides them; at and beside a midpoint between two six-digit
+// decimals (seven digits ending in 5), where it may not, the exact
+// conversion decides. Each midpoint as the nearest double and its
+// neighbours, with the six-digit decimals themselves, across the scales
+// of the scaling (1e-17 to 1e28) and beyond, and the carries into the
+// next power of ten.
+TEST(NumberFormat, DefaultStateRoundsAtAndBesideMidpointsAsTheStream)
+{
+    std::mt19937_64 random(20270103);
+    std::uniform_int_distribution<int> sixDigits(100000, 999999);
+    std::uniform_int_distribution<int> decade(-25, 35);
+    for (int n = 0; n < 4000; ++n) {
+        int const m =
+            n < 4 ? std::array<int, 4>{999999, 100000, 123456, 999998}[n] : sixDigits(random);
+        int const e = n < 4 ? -5 : decade(random) - 6;
+        for (std::string const& digits : {std::to_string(m) + "5", std::to_string(m)}) {
+            double const nearest = std::strtod((digits + "e" + std::to_string(e)).c_str(), nullptr);
+            for (double const value : {nearest, std::nextafter(nearest, 0.0),
+                                       std::nextafter(nearest, Limits::infinity()), -nearest}) {
+                ASSERT_EQ(viaWriteNumber(value, leaveDefault), viaStream(value, leaveDefault))
+                    << std::hexfloat << value << " near " << digits << "e" << e;
+            }
         }
     }
 }

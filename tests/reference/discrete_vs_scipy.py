@@ -304,6 +304,9 @@ for kind, (error, label) in worst.items():
     print(f'{kind}: worst relative error {error:.3g} ({label})')
 print('designs by method: ' + ', '.join(f'{k} {v}' for k, v in sorted(methods.items())))
 print(f'{len(problems)} problems, {len(failures)} mismatches')
-for failure in failures:
-    print('MISMATCH', failure)
+# The first mismatches, each cut short: a summary of bounded size.
+for failure in failures[:20]:
+    print('MISMATCH', failure if len(failure) <= 300 else failure[:300] + '...')
+if len(failures) > 20:
+    print(f'... and {len(failures) - 20} more mismatches')
 sys.exit(1 if failures else 0)

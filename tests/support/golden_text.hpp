@@ -1,5 +1,6 @@
-// Byte-for-byte comparison of a written report with the golden report: the
-// text cut into lines, and a check that names the first line that differs.
+// Byte-for-byte comparison of a written text (a report, a file, an output)
+// with the one expected: the text cut into lines, and a check that names the
+// first line that differs in a summary of bounded size.
 #pragma once
 
 #include <cstddef>
@@ -33,8 +34,21 @@ inline std::vector<std::string> linesOf(std::string const& text)
     return piecesOf(text, '\n');
 }
 
+// At most limit bytes of text for a failure message, and how much was left
+// out: an output that is wrong may be megabytes long.
+inline std::string excerpt(std::string const& text, std::size_t const limit = 400)
+{
+    if (text.size() <= limit) {
+        return text;
+    }
+    std::string cut = text.substr(0, limit);
+    cut.append("... (").append(std::to_string(text.size() - limit)).append(" more bytes)");
+    return cut;
+}
+
 // Success when actual equals expected byte for byte; otherwise the first
-// differing line (1-based) with both versions of it.
+// differing line (1-based) with both versions of it, each cut to an excerpt,
+// and the sizes of both texts: a bounded summary however large they are.
 inline testing::AssertionResult sameText(std::string const& expected, std::string const& actual)
 {
     if (expected == actual) {
@@ -47,12 +61,18 @@ inline testing::AssertionResult sameText(std::string const& expected, std::strin
         ++i;
     }
     auto lineAt = [i](std::vector<std::string> const& lines) {
-        return i < lines.size() ? "\"" + lines[i] + "\"" : std::string("(past the end)");
+        if (i >= lines.size()) {
+            return std::string("(past the end)");
+        }
+        std::string quoted = "\"";
+        quoted.append(excerpt(lines[i])).append("\"");
+        return quoted;
     };
     return testing::AssertionFailure()
-           << "texts differ first in line " << i + 1 << " (" << want.size() - 1
-           << " line feeds expected, " << got.size() - 1
-           << " written)\n  expected: " << lineAt(want) << "\n  actual:   " << lineAt(got);
+           << "texts differ first in line " << i + 1 << " (" << want.size() - 1 << " line feeds, "
+           << expected.size() << " bytes expected; " << got.size() - 1 << " line feeds, "
+           << actual.size() << " bytes written)\n  expected: " << lineAt(want)
+           << "\n  actual:   " << lineAt(got);
 }
 
 }  // namespace lqr::test

@@ -3,7 +3,8 @@
 // that ended it) and the bytes it wrote to standard output and standard
 // error, each captured in a file of its own so that neither stream can block
 // the other. RunOptions give standard output another target, a user, a file
-// size limit and ignored signals.
+// size limit and ignored signals; every other signal starts at its default
+// action, unblocked, whatever the test itself inherited.
 #pragma once
 
 #include <fcntl.h>
@@ -109,6 +110,18 @@ inline ProgramResult runProgram(std::string const& program, std::vector<std::str
                 ::_exit(126);
             }
         }
+        // The program starts with every signal at its default action and none
+        // blocked, whatever this process inherited (a shell starts background
+        // jobs with SIGINT and SIGQUIT ignored), then with the ignored ones
+        // the case asks for.
+        for (int signal = 1; signal < NSIG; ++signal) {
+            if (signal != SIGKILL && signal != SIGSTOP) {
+                ::signal(signal, SIG_DFL);
+            }
+        }
+        sigset_t none;
+        sigemptyset(&none);
+        ::sigprocmask(SIG_SETMASK, &none, nullptr);
         for (int const signal : options.ignoredSignals) {
             ::signal(signal, SIG_IGN);
         }
