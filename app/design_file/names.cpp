@@ -245,8 +245,10 @@ void readNamesTable(TomlReader const& reader, toml::table const* table, DesignPr
         reader.onlyKeys(*table, "in [names]", {"states", "inputs", "outputs", "measurements"});
     }
     NameReader const names(reader, table, true);
-    plant.names.states = names.read("states", plant.stateCount(), "A is " + shapeText(plant.A), "x");
-    plant.names.inputs = names.read("inputs", plant.inputCount(), "B is " + shapeText(plant.B), "u");
+    plant.names.states =
+        names.read("states", plant.stateCount(), "A is " + shapeText(plant.A), "x");
+    plant.names.inputs =
+        names.read("inputs", plant.inputCount(), "B is " + shapeText(plant.B), "u");
     plant.names.outputs =
         names.read("outputs", plant.outputCount(),
                    plant.outputCount() > 0 ? "C is " + shapeText(plant.C) : "there is no C", "y");
