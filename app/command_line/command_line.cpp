@@ -6,6 +6,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "analysis/parallel.hpp"
 #include "app/built_in/built_in_report.hpp"
 #include "app/command_line/output_target.hpp"
 #include "app/pipeline/pipeline.hpp"
@@ -132,6 +133,12 @@ int runCommandLine(int const argc, char const* const* const argv, std::ostream& 
                    "Write the result to FILE (replaced only when the run succeeds) instead of "
                    "standard output; - is standard output.")
         ->type_name("FILE");
+    std::optional<unsigned> threads;
+    app.add_option("--threads", threads,
+                   "Analyse on N threads (1 to 1024; the results are the same bits on any "
+                   "number). Default: AIRCRAFT_LQR_THREADS, else the machine's hardware threads.")
+        ->type_name("N")
+        ->check(CLI::Range(1u, 1024u));
     app.set_version_flag("--version", std::string("aircraft_lqr ") + AIRCRAFT_LQR_VERSION,
                          "Print the version and exit.");
 
@@ -149,6 +156,9 @@ int runCommandLine(int const argc, char const* const* const argv, std::ostream& 
             return exitUsage;
         }
 
+        if (threads) {
+            setAnalysisThreads(*threads);
+        }
         if (!plantPath) {
             if (format != "text") {
                 report(err, "--format " + format +

@@ -222,16 +222,27 @@ TEST_F(Threads, TheProgramWritesTheSameBytesWhateverItsThreads)
         }
         file << "]\nstep = 0.01\nduration = 1.0\n";
     }
+    // The threads by the environment and by the option, which wins.
+    std::vector<std::vector<std::string>> const runs = {
+        {"AIRCRAFT_LQR_THREADS=1", AIRCRAFT_LQR_EXECUTABLE, "--format", "json", plant},
+        {"AIRCRAFT_LQR_THREADS=6", AIRCRAFT_LQR_EXECUTABLE, "--format", "json", plant},
+        {"AIRCRAFT_LQR_THREADS=1", AIRCRAFT_LQR_EXECUTABLE, "--threads", "5", "--format", "json",
+         plant},
+    };
     std::vector<std::string> outputs;
-    for (char const* threads : {"AIRCRAFT_LQR_THREADS=1", "AIRCRAFT_LQR_THREADS=6"}) {
-        lqr::test::ProgramResult const r = lqr::test::runProgram(
-            "/usr/bin/env", {threads, AIRCRAFT_LQR_EXECUTABLE, "--format", "json", plant});
+    for (std::vector<std::string> const& run : runs) {
+        lqr::test::ProgramResult const r = lqr::test::runProgram("/usr/bin/env", run);
         EXPECT_EQ(r.status, 0) << r.err;
         outputs.push_back(r.out);
     }
+    lqr::test::ProgramResult const none =
+        lqr::test::runProgram(AIRCRAFT_LQR_EXECUTABLE, {"--threads", "0", plant});
     lqr::test::removeFolder(folder);
     EXPECT_GT(outputs[0].size(), 10000u);
     EXPECT_EQ(outputs[0], outputs[1]);
+    EXPECT_EQ(outputs[0], outputs[2]);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_EQ(none.err.rfind("aircraft_lqr: --threads: ", 0), 0u) << none.err;
 }
 
 }  // namespace
