@@ -68,7 +68,7 @@ def test_threads_at_once_give_the_serial_results():
 
 def long_calls():
     A, B, Q, R, _ = random_plant(128, 32, 700)
-    Am, Bm, Qm, Rm, _ = random_plant(48, 4, 701)
+    Am, Bm, Qm, Rm, _ = random_plant(96, 24, 701)
     K = aircraft_lqr.lqr(Am, Bm, Qm, Rm)[0]
     # A design file whose design and analysis take long and whose result is short: the
     # result is parsed by Python's json module, with the GIL held.
