@@ -30,6 +30,7 @@
 #include <cstring>
 
 #include "matrix/matrix_core.hpp"
+#include "matrix/norms.hpp"
 
 namespace lqr::kernels {
 
@@ -99,18 +100,7 @@ inline double norm2(double const* const x, std::size_t const count, std::size_t 
     double scale = 0.0;
     double sum = 1.0;
     for (std::size_t k = 0; k < count; ++k) {
-        double const a = std::fabs(x[k * stride]);
-        if (a == 0.0) {
-            continue;
-        }
-        if (scale < a) {
-            double const r = scale / a;
-            sum = 1.0 + sum * r * r;
-            scale = a;
-        } else {
-            double const r = a / scale;
-            sum += r * r;
-        }
+        norms_detail::accumulate(x[k * stride], scale, sum);
     }
     return scale * std::sqrt(sum);
 }

@@ -39,12 +39,12 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <cstring>
 #include <limits>
 #include <vector>
 
 #include "matrix/arithmetic.hpp"
 #include "matrix/construction.hpp"
+#include "matrix/dense_kernels.hpp"
 #include "matrix/matrix_core.hpp"
 #include "matrix/norms.hpp"
 
@@ -108,23 +108,10 @@ inline void clearNegativeZeros(Matrix<double>& M)
     }
 }
 
-// Two doubles, added and multiplied lane by lane: each lane is an ordinary
-// IEEE product or sum (GCC's and Clang's vector extension, one SSE2
-// register), so that a loop over them computes the same bits as one over
-// single doubles.
-using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
-
-inline Lanes loadLanes(double const* const p)
-{
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-inline void storeLanes(double* const p, Lanes const v)
-{
-    std::memcpy(p, &v, sizeof v);
-}
+// Two doubles, added and multiplied lane by lane (matrix/dense_kernels.hpp):
+// each lane is an ordinary IEEE product or sum, so that a loop over them
+// computes the same bits as one over single doubles.
+using kernels::Lanes;
 
 // out = a b for a (rows x inner, row stride lda) and b (inner x cols, row
 // stride ldb), out row-major with row stride cols: each entry the sum from
@@ -148,14 +135,14 @@ inline void orderedProduct(double const* const a, std::size_t const lda, double 
                 Lanes const f0 = {a0[k], a0[k]};
                 Lanes const f1 = {a1[k], a1[k]};
                 for (int q = 0; q < 4; ++q) {
-                    Lanes const bq = loadLanes(bk + 2 * q);
+                    Lanes const bq = kernels::load(bk + 2 * q);
                     s0[q] = f0 * bq + s0[q];
                     s1[q] = f1 * bq + s1[q];
                 }
             }
             for (int q = 0; q < 4; ++q) {
-                storeLanes(out + i * cols + j + 2 * q, s0[q]);
-                storeLanes(out + (i + 1) * cols + j + 2 * q, s1[q]);
+                kernels::store(out + i * cols + j + 2 * q, s0[q]);
+                kernels::store(out + (i + 1) * cols + j + 2 * q, s1[q]);
             }
         }
         for (; j < cols; ++j) {
@@ -233,13 +220,13 @@ inline bool applyOnTheLeft(Matrix<double>& M, std::uint32_t const offset, double
         bool finite = true;
         std::size_t j = 0;
         for (; j + 2 <= columns; j += 2) {
-            Lanes const x0 = loadLanes(r0 + j), x1 = loadLanes(r1 + j), x2 = loadLanes(r2 + j);
+            Lanes const x0 = kernels::load(r0 + j), x1 = kernels::load(r1 + j), x2 = kernels::load(r2 + j);
             Lanes const y0 = q02 * x2 + (q01 * x1 + (q00 * x0 + zero));
             Lanes const y1 = q12 * x2 + (q11 * x1 + (q10 * x0 + zero));
             Lanes const y2 = q22 * x2 + (q21 * x1 + (q20 * x0 + zero));
-            storeLanes(r0 + j, y0);
-            storeLanes(r1 + j, y1);
-            storeLanes(r2 + j, y2);
+            kernels::store(r0 + j, y0);
+            kernels::store(r1 + j, y1);
+            kernels::store(r2 + j, y2);
             // |y| <= largest is false for an infinity and a NaN.
             auto const inRange = (y0 <= largest) & (-y0 <= largest) & (y1 <= largest) &
                                  (-y1 <= largest) & (y2 <= largest) & (-y2 <= largest);
