@@ -17,19 +17,6 @@ double modulus(Cplx const& z)
     return std::fabs(z.re) + std::fabs(z.im);
 }
 
-// a / b by Smith's method, which does not overflow where the textbook
-// formula's squares would.
-Cplx divide(Cplx const& a, Cplx const& b)
-{
-    if (std::fabs(b.re) >= std::fabs(b.im)) {
-        double const r = b.im / b.re;
-        double const d = b.re + b.im * r;
-        return Cplx((a.re + a.im * r) / d, (a.im - a.re * r) / d);
-    }
-    double const r = b.re / b.im;
-    double const d = b.re * r + b.im;
-    return Cplx((a.re * r + a.im) / d, (a.im * r - a.re) / d);
-}
 
 }  // namespace
 
@@ -87,7 +74,7 @@ Matrix<Complex<double>> FrequencyResponse::at(Complex<double> const& s) const
         if (below.re == 0.0 && below.im == 0.0) {
             continue;
         }
-        Cplx const factor = divide(below, M[index(k, k)]);
+        Cplx const factor = smithQuotient(below, M[index(k, k)]);
         M[index(k + 1, k)] = Cplx();
         for (int j = k + 1; j < n; ++j) {
             M[index(k + 1, j)] = M[index(k + 1, j)] - factor * M[index(k, j)];
@@ -109,7 +96,7 @@ Matrix<Complex<double>> FrequencyResponse::at(Complex<double> const& s) const
         }
         Cplx const pivot = M[index(i, i)];
         for (int j = 0; j < m; ++j) {
-            row[j] = divide(row[j], pivot);
+            row[j] = smithQuotient(row[j], pivot);
         }
     }
     Matrix<Cplx> G(static_cast<unsigned>(p), static_cast<unsigned>(m));

@@ -27,8 +27,14 @@ unsigned defaultThreads()
             return static_cast<unsigned>(value);
         }
     }
+#ifdef __EMSCRIPTEN__
+    // The page's module is built without threads: its analysis runs on the
+    // page's worker alone.
+    return 1;
+#else
     unsigned const hardware = std::thread::hardware_concurrency();
     return hardware > 0 ? hardware : 1;
+#endif
 }
 
 // The indices of one parallelFor, taken one at a time by whoever runs it.

@@ -61,6 +61,21 @@ public:
     T magnitude() const { return std::sqrt(squaredMagnitude()); }
 };
 
+// a / b by Smith's method, which scales by b's larger part so that neither
+// overflow nor underflow of b's squares spoils it (operator/ divides by the
+// squared magnitude itself, as the built-in report's solver always has).
+inline Complex<double> smithQuotient(Complex<double> const& a, Complex<double> const& b)
+{
+    if (std::fabs(b.re) >= std::fabs(b.im)) {
+        double const r = b.im / b.re;
+        double const d = b.re + b.im * r;
+        return Complex<double>((a.re + a.im * r) / d, (a.im - a.re * r) / d);
+    }
+    double const r = b.re / b.im;
+    double const d = b.re * r + b.im;
+    return Complex<double>((a.re * r + a.im) / d, (a.im * r - a.re) / d);
+}
+
 // Writes "re + imi"; the sign of the imaginary part is not folded into the
 // operator, so 1 - 2i is written as "1 + -2i". The parts are written as the
 // stream's own double output writes them (matrix/number_format.hpp).

@@ -13,11 +13,11 @@
 // stream's own.
 #pragma once
 
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <ios>
 #include <locale>
 #include <ostream>
@@ -99,7 +99,9 @@ inline bool sixDigits(double const m, std::int32_t& digits, int& exponent)
 {
     // m is normal: 2^(binary - 1) <= m < 2^binary from its exponent bits;
     // e is floor(log10(m)) or one less.
-    int const binary = static_cast<int>((std::bit_cast<std::uint64_t>(m) >> 52) & 0x7ff) - 1022;
+    std::uint64_t bits = 0;
+    std::memcpy(&bits, &m, sizeof bits);
+    int const binary = static_cast<int>((bits >> 52) & 0x7ff) - 1022;
     int e = static_cast<int>(std::floor((binary - 1) * 0.30102999566398120));
     for (int attempt = 0; attempt < 2; ++attempt) {
         int const shift = 5 - e;

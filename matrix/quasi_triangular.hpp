@@ -31,17 +31,13 @@ namespace quasi_triangular_detail {
 
 using C = std::complex<double>;
 
-// a / b by Smith's method: no overflow where the squares of b would.
+// a / b by Smith's method (smithQuotient, matrix/complex.hpp): no overflow
+// where the squares of b would.
 inline C divide(C const a, C const b)
 {
-    if (std::fabs(b.real()) >= std::fabs(b.imag())) {
-        double const r = b.imag() / b.real();
-        double const d = b.real() + b.imag() * r;
-        return {(a.real() + a.imag() * r) / d, (a.imag() - a.real() * r) / d};
-    }
-    double const r = b.real() / b.imag();
-    double const d = b.real() * r + b.imag();
-    return {(a.real() * r + a.imag()) / d, (a.imag() * r - a.real()) / d};
+    Complex<double> const q =
+        smithQuotient(Complex<double>(a.real(), a.imag()), Complex<double>(b.real(), b.imag()));
+    return {q.re, q.im};
 }
 
 // The size of the diagonal block that ends at row k (1 or 2).

@@ -52,19 +52,10 @@ inline double modulus(Cplx const& z)
     return std::hypot(z.re, z.im);
 }
 
-// x / d by Smith's algorithm, which scales by d's larger part so that
-// neither overflow nor underflow of d's square spoils it (the textbook
-// quotient of Complex squares |d|).
+// x / d by Smith's algorithm (smithQuotient, matrix/complex.hpp).
 inline Cplx quotient(Cplx const& x, Cplx const& d)
 {
-    if (std::fabs(d.re) >= std::fabs(d.im)) {
-        double const r = d.im / d.re;
-        double const den = d.re + d.im * r;
-        return Cplx((x.re + x.im * r) / den, (x.im - x.re * r) / den);
-    }
-    double const r = d.re / d.im;
-    double const den = d.re * r + d.im;
-    return Cplx((x.re * r + x.im) / den, (x.im * r - x.re) / den);
+    return smithQuotient(x, d);
 }
 
 // x / d, with d replaced by smin when it is smaller than that.

@@ -1,12 +1,14 @@
 // The page as a person uses it: an example one click away, a run after a
 // change without pressing Run, the link of the design on screen that opens
-// it elsewhere, the downloads of the three results (the program's, byte for
-// byte), and all of it with the network gone once the page has loaded.
+// it elsewhere, the downloads of the three results (the program's: the text
+// and the CSV byte for byte, the JSON as result_compare.mjs holds it), and all
+// of it with the network gone once the page has loaded.
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 
+import { assertSameResult } from "./result_compare.mjs";
 import { runNative, setting, waitForRun, withBrowser } from "./support.mjs";
 
 const session = withBrowser(async ({ page, server }) => {
@@ -45,10 +47,14 @@ test("an example is one choice away, and its downloads are the program's results
             session.page.click(`#download-${format}`),
         ]);
         assert.equal(download.suggestedFilename(), `aircraft_pitch_lqg${suffix}`);
-        assert.ok(
-            readFileSync(await download.path()).equals(native.stdout),
-            `the ${format} download differs from the program's`,
-        );
+        const bytes = readFileSync(await download.path());
+        if (format === "json") {
+            // The program's result, its libm keys to their last bits
+            // (result_compare.mjs).
+            assertSameResult(bytes.toString("utf8"), native.stdout.toString("utf8"));
+        } else {
+            assert.ok(bytes.equals(native.stdout), `the ${format} download differs from the program's`);
+        }
     }
 });
 
@@ -73,7 +79,7 @@ test("a change is run after a pause, without Run, and its link opens the same de
     const later = await waitForRun(session.page);
     const changed = await editorText();
     assert.notEqual(changed, text);
-    assert.equal(later.json, runNative(changed, "double_integrator.toml", "json").stdout.toString("utf8"));
+    assertSameResult(later.json, runNative(changed, "double_integrator.toml", "json").stdout.toString("utf8"));
     assert.equal(await session.page.inputValue("#example"), "", "the picker still names the example");
 
     const link = await session.page.getAttribute("#share", "href");

@@ -9,6 +9,7 @@ import { mkdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 
+import { assertSameResult } from "./result_compare.mjs";
 import { designUrl, nativeMessage, runNative, setting, waitForRun, withBrowser } from "./support.mjs";
 
 const artefacts = setting("AIRCRAFT_LQR_ARTEFACTS");
@@ -137,7 +138,7 @@ test("names of every kind that the program accepts, the page accepts with the sa
     await session.page.goto(designUrl(session.server.url, text));
     const run = await waitForRun(session.page);
     assert.equal(run.error, "");
-    assert.equal(run.json, native.stdout.toString("utf8"));
+    assertSameResult(run.json, native.stdout.toString("utf8"));
     const titles = await session.page.evaluate(() =>
         [...document.querySelectorAll(".plot text")]
             .filter((e) => /^y\d*title$/.test(e.getAttribute("class")))

@@ -23,7 +23,7 @@ export const libmKeys = [
         why: "ln(z)/T of a discrete design's poles (log, atan2)",
     },
     {
-        pattern: /^modes\.(open_loop|closed_loop)\[\]\.(s|wn|zeta|time_constant)$/,
+        pattern: /^modes\.(open_loop|closed_loop)\[\]\.(s|wn|zeta|time_constant)(\[\])?$/,
         why: "a discrete design's modes, from ln(z)/T of its poles (log, atan2)",
     },
 ];
