@@ -17,7 +17,6 @@ double modulus(Cplx const& z)
     return std::fabs(z.re) + std::fabs(z.im);
 }
 
-
 }  // namespace
 
 FrequencyResponse::FrequencyResponse(Matrix<double> const& A, Matrix<double> const& B,

@@ -220,7 +220,8 @@ inline bool applyOnTheLeft(Matrix<double>& M, std::uint32_t const offset, double
         bool finite = true;
         std::size_t j = 0;
         for (; j + 2 <= columns; j += 2) {
-            Lanes const x0 = kernels::load(r0 + j), x1 = kernels::load(r1 + j), x2 = kernels::load(r2 + j);
+            Lanes const x0 = kernels::load(r0 + j), x1 = kernels::load(r1 + j),
+                        x2 = kernels::load(r2 + j);
             Lanes const y0 = q02 * x2 + (q01 * x1 + (q00 * x0 + zero));
             Lanes const y1 = q12 * x2 + (q11 * x1 + (q10 * x0 + zero));
             Lanes const y2 = q22 * x2 + (q21 * x1 + (q20 * x0 + zero));
