@@ -12,7 +12,8 @@ namespace {
 
 using Cplx = Complex<double>;
 
-double modulus(Cplx const& z)
+// |Re z| + |Im z|, the size by which LAPACK pivots complex columns (cabs1).
+double absoluteSum(Cplx const& z)
 {
     return std::fabs(z.re) + std::fabs(z.im);
 }
@@ -61,7 +62,7 @@ Matrix<Complex<double>> FrequencyResponse::at(Complex<double> const& s) const
     }
     // Elimination of the subdiagonal, the larger of rows k and k + 1 as pivot.
     for (int k = 0; k + 1 < n; ++k) {
-        if (modulus(M[index(k + 1, k)]) > modulus(M[index(k, k)])) {
+        if (absoluteSum(M[index(k + 1, k)]) > absoluteSum(M[index(k, k)])) {
             for (int j = k; j < n; ++j) {
                 std::swap(M[index(k, j)], M[index(k + 1, j)]);
             }

@@ -4,8 +4,6 @@
 #include <numbers>
 #include <string>
 
-#include "analysis/spectral_tools.hpp"
-
 namespace lqr {
 
 void checkLoop(LoopRealisation const& L)

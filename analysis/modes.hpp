@@ -14,19 +14,14 @@
 // modes are sorted by wn, a complex pair with the positive imaginary part
 // first.
 //
-// The dominant states. The eigenvector's components alone depend on the
-// units of the states (a speed in ft/s beside an angle in rad), so a state's
-// share in a mode is measured in the state's own size by the participation
-// factor p_i = |v_i| |w_i|, v the right and w the left eigenvector
-// (Perez-Arriaga, Verghese and Schweppe, "Selective modal analysis", IEEE
-// Trans. Power Apparatus and Systems 101, 1982): scaling state i by d divides
-// v_i and multiplies w_i by d, so p_i does not change. The shares p_i /
-// sum p_j add up to one; the dominant states are those with a share of at
-// least dominanceFraction of the largest, in descending order. Where the
-// left eigenvector is not defined (the eigenvalue is defective, as the
-// double zero of a double integrator, and the matrix of eigenvectors is
-// singular or its inverse's row exceeds 1e8) the shares are those of |v_i|,
-// in the states' own units, and the mode says so (byParticipation false).
+// The dominant states: those whose participation factor p_i = |v_i| |w_i|
+// (v the right and w the left eigenvector) is at least dominanceFraction of
+// the largest, the rule of system/state_shares.hpp, which does not depend on
+// the units of the states. Where the left eigenvector is not defined (the
+// eigenvalue is defective, as the double zero of a double integrator: the
+// matrix of eigenvectors is singular, or sum |v_i| |w_i| exceeds 1e8 for the
+// row w of its inverse) the shares are those of |v_i|, in the states' own units, and the mode says
+// so (byParticipation false).
 //
 // Throws MatrixException for a non-square or non-finite A and
 // for a negative or non-finite sample time.
@@ -36,17 +31,9 @@
 #include <vector>
 
 #include "matrix/matrix.hpp"
+#include "system/state_shares.hpp"
 
 namespace lqr {
-
-// A state is dominant in a mode when its share is at least this fraction of
-// the largest share.
-inline constexpr double dominanceFraction = 0.25;
-
-struct StateShare {
-    std::uint32_t state;
-    double share;
-};
 
 struct Mode {
     // The eigenvalue of A: s, or z of a discrete system.

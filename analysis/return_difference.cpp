@@ -11,7 +11,7 @@
 #include "analysis/loop_form.hpp"
 #include "analysis/margins.hpp"
 #include "analysis/parallel.hpp"
-#include "analysis/spectral_tools.hpp"
+#include "matrix/complex_singular_values.hpp"
 #include "matrix/eigen_decomposition.hpp"
 
 namespace lqr {
@@ -92,7 +92,7 @@ double returnDifference(LoopForm const& form, double const w)
     if (!allFinite(S)) {
         return 0.0;
     }
-    double const largest = analysis_detail::largestSingularValue(S);
+    double const largest = largestSingularValue(S);
     return largest > 0.0 ? 1.0 / largest : infinity;
 }
 

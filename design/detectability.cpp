@@ -3,6 +3,7 @@
 // (design/estimator.hpp).
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,17 +11,23 @@
 #include "design/estimator.hpp"
 #include "design/stabilisability.hpp"
 #include "matrix/qr_decomposition.hpp"
+#include "system/state_shares.hpp"
 
 namespace lqr {
 
 namespace {
 
-// The magnitudes of the entries of a vector in the kernel of
-// [A - lambda I; C_m], by QR with column pivoting of its real form: with the
-// numerical rank r, the pivoted R's leading r x r block solved against its
-// column r, that column's unknown set to one and the rest to zero.
-std::vector<double> modeShape(Matrix<double> const& A, Matrix<double> const& Cm,
-                              Complex<double> const& lambda)
+// A vector in the kernel of [A - lambda I; C_m], by QR with column pivoting of its real form: with
+// the numerical rank r, the pivoted R's leading r x r block solved against its column r, that
+// column's unknown set to one and the rest to zero.
+struct Kernel {
+    std::vector<Complex<double>> vector;
+    // The kernel's dimension over the reals (twice the complex one for a
+    // complex lambda).
+    int dimension;
+};
+
+Kernel kernelOf(Matrix<double> const& A, Matrix<double> const& Cm, Complex<double> const& lambda)
 {
     int const n = static_cast<int>(A.rowCount());
     int const q = static_cast<int>(Cm.rowCount());
@@ -56,6 +63,8 @@ std::vector<double> modeShape(Matrix<double> const& A, Matrix<double> const& Cm,
     while (rank < columns && std::fabs(K(rank, rank)) > rankTolerance * largest) {
         ++rank;
     }
+    // A computed eigenvalue can leave the matrix of full numerical rank: the
+    // direction of its smallest pivot is then the kernel's.
     rank = std::min(rank, columns - 1);
     std::vector<double> z(static_cast<std::size_t>(columns), 0.0);
     z[static_cast<std::size_t>(rank)] = 1.0;
@@ -71,13 +80,12 @@ std::vector<double> modeShape(Matrix<double> const& A, Matrix<double> const& Cm,
         v[static_cast<std::size_t>(order[static_cast<std::size_t>(j)])] =
             z[static_cast<std::size_t>(j)];
     }
-    std::vector<double> shape(static_cast<std::size_t>(n));
+    std::vector<Complex<double>> vector(static_cast<std::size_t>(n));
     for (int i = 0; i < n; ++i) {
-        double const x = v[static_cast<std::size_t>(i)];
-        double const y = real ? 0.0 : v[static_cast<std::size_t>(n + i)];
-        shape[static_cast<std::size_t>(i)] = std::hypot(x, y);
+        vector[static_cast<std::size_t>(i)] = Complex<double>(
+            v[static_cast<std::size_t>(i)], real ? 0.0 : v[static_cast<std::size_t>(n + i)]);
     }
-    return shape;
+    return {vector, columns - rank};
 }
 
 std::string stateName(std::vector<std::string> const& names, int const i)
@@ -101,22 +109,23 @@ std::optional<UndetectableMode> undetectableMode(Matrix<double> const& A, Matrix
     if (!lambda) {
         return std::nullopt;
     }
-    std::vector<double> const shape = modeShape(A, Cm, *lambda);
-    double const largest = *std::max_element(shape.begin(), shape.end());
-    std::vector<int> states;
-    for (std::size_t i = 0; i < shape.size(); ++i) {
-        if (shape[i] >= dominanceShare * largest) {
-            states.push_back(static_cast<int>(i));
+    // The mode v (A v = lambda v, C_m v = 0) and the left eigenvector w of A
+    // (A^T conj(w) = lambda conj(w)) give the states' participation.
+    // A left eigenvector is one of a kind only where lambda's eigenspace is
+    // one-dimensional; elsewhere the shares are those of |v_i|.
+    Kernel const right = kernelOf(A, Cm, *lambda);
+    Kernel const left = kernelOf(A.transpose(), Matrix<double>(0, A.columnCount()), *lambda);
+    std::optional<std::vector<Complex<double>>> w;
+    if (left.dimension == (lambda->im == 0.0 ? 1 : 2)) {
+        w = left.vector;
+        for (Complex<double>& entry : *w) {
+            entry = Complex<double>(entry.re, -entry.im);
         }
     }
-    // In decreasing order of their shares rounded to a millionth of the
-    // largest, ties in state order: entries equal in exact arithmetic (a
-    // rotation's two states) keep their order whatever their rounding.
-    auto rank = [&](int const i) {
-        return std::round(shape[static_cast<std::size_t>(i)] / largest * 1e6);
-    };
-    std::stable_sort(states.begin(), states.end(),
-                     [&](int const a, int const b) { return rank(a) > rank(b); });
+    std::vector<int> states;
+    for (StateShare const& share : dominantStates(participationWeights(right.vector, w).weights)) {
+        states.push_back(static_cast<int>(share.state));
+    }
     return UndetectableMode{*lambda, states};
 }
 

@@ -147,16 +147,12 @@ std::string accuracyNote(EstimatorDesign const& design);
 // itself, with the states that dominate it.
 struct UndetectableMode {
     Complex<double> eigenvalue;
-    // The indices of the states whose share of the mode, the magnitude of
-    // their entry of the mode's eigenvector in the kernel of
-    // [A - lambda I; C_m], is at least dominanceShare of the largest, in
-    // decreasing order of that share.
+    // The indices of the states that dominate the mode, by their
+    // participation in it (system/state_shares.hpp: the rule of the loop's
+    // modes, which does not depend on the units of the states), the largest
+    // share first.
     std::vector<int> dominantStates;
 };
-
-// The share of the largest entry of a mode's eigenvector from which a state
-// is named as dominating the mode.
-inline constexpr double dominanceShare = 0.5;
 
 // The first undetectable mode of (A, C_m), or nothing when the pair is
 // detectable: by the Popov-Belevitch-Hautus test of

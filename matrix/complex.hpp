@@ -61,6 +61,13 @@ public:
     T magnitude() const { return std::sqrt(squaredMagnitude()); }
 };
 
+// |z| without overflow or underflow of its squares (magnitude() squares, as
+// the built-in report's solver always has).
+inline double modulus(Complex<double> const& z)
+{
+    return std::hypot(z.re, z.im);
+}
+
 // a / b by Smith's method, which scales by b's larger part so that neither
 // overflow nor underflow of b's squares spoils it (operator/ divides by the
 // squared magnitude itself, as the built-in report's solver always has).

@@ -47,11 +47,6 @@ inline bool startsPair(Matrix<double> const& T, int const p)
     return p + 1 < static_cast<int>(T.rowCount()) && T(p + 1, p) != 0.0;
 }
 
-inline double modulus(Cplx const& z)
-{
-    return std::hypot(z.re, z.im);
-}
-
 // x / d by Smith's algorithm (smithQuotient, matrix/complex.hpp).
 inline Cplx quotient(Cplx const& x, Cplx const& d)
 {

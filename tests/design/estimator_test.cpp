@@ -453,6 +453,26 @@ TEST_P(NoEstimator, NamesTheReason)
 
 INSTANTIATE_TEST_SUITE_P(Estimator, NoEstimator, testing::ValuesIn(noEstimatorCases()), caseName);
 
+// The unseen mode 0.5 lives in x1 and drives x2 (v = (1, 2/3, 0)), but only
+// x1 takes part in it (its left eigenvector is e1): the states named are the
+// same in any units of x2, though |v_2| alone would name x2 first once x2 is
+// measured in units 10^3 smaller.
+TEST(Estimator, UnseenModeIsNamedByItsStatesInAnyUnits)
+{
+    Matrix<double> const A = square(3, {0.5, 0, 0, 1, -1, 0, 0, 0, -3});
+    Matrix<double> const Cm = matrixOf<double>(1, 3, {0, 0, 1});
+    NoiseModel const noise{identityMatrix(3), identityMatrix(3), square(1, {1})};
+    for (double const unit : {1e-6, 1e-3, 1.0, 1e3, 1e6}) {
+        // x2 -> x2 / unit: A -> D A D^-1, C_m -> C_m D^-1, D = diag(1, 1 / unit, 1).
+        Matrix<double> scaled = A;
+        scaled(1, 0) = A(1, 0) / unit;
+        EXPECT_EQ(thrownText<DesignError>([&] { designEstimator(scaled, Cm, noise); }),
+                  "no stabilising estimator: (A, C_m) is not detectable: the mode 0.5 of A is "
+                  "not seen by the measurements; it lies mainly in x1")
+            << "unit " << unit;
+    }
+}
+
 // An observed integrator that no process noise drives: the Hamiltonian has
 // the eigenvalue 0 (the symplectic pencil the eigenvalue 1) and no
 // stabilising solution exists.

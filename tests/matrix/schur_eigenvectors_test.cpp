@@ -42,10 +42,7 @@ using Values = std::vector<double>;
 
 double const epsilon = std::numeric_limits<double>::epsilon();
 
-double modulus(C const& z)
-{
-    return std::hypot(z.re, z.im);
-}
+using lqr::modulus;
 
 double norm(std::vector<C> const& y)
 {

@@ -1,13 +1,34 @@
-#include "analysis/spectral_tools.hpp"
+// The singular values of a complex square matrix:
+//
+//   singularValues(M)          the singular values of a complex m x m M, descending
+//   largestSingularValue(M)    sigma_max of a complex M alone
+//
+// singularValues is the one-sided Jacobi method of Hestenes with complex
+// rotations of the columns of M itself (Demmel and Veselic, "Jacobi's method
+// is more accurate than QR", SIAM J. Matrix Anal. Appl. 13, 1992): every
+// singular value to a few units in the last place of the largest, in about
+// 14 m^3 operations a sweep.
+//
+// largestSingularValue takes the largest eigenvalue of the Hermitian M^H M
+// as that of its real symmetric form [[Re, -Im], [Im, Re]] of order 2m:
+// Householder tridiagonalisation (4/3 (2m)^3 operations) and bisection on
+// the Sturm sequence of the tridiagonal matrix to the last bit, sigma_max^2
+// to a few units of its last place: about 15 m^3 operations against the
+// Jacobi method's 14 m^3 a sweep, and no vectors.
+#pragma once
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <tuple>
+#include <vector>
 
-namespace lqr::analysis_detail {
+#include "matrix/matrix.hpp"
 
-std::vector<double> singularValues(Matrix<Complex<double>> const& M)
+namespace lqr {
+
+inline std::vector<double> singularValues(Matrix<Complex<double>> const& M)
 {
     int const m = static_cast<int>(M.rowCount());
     int const columns = static_cast<int>(M.columnCount());
@@ -101,12 +122,13 @@ std::vector<double> singularValues(Matrix<Complex<double>> const& M)
     return values;
 }
 
-namespace {
+namespace singular_values_detail {
 
 // The largest eigenvalue of the symmetric tridiagonal matrix (d, e) by
 // bisection: the number of eigenvalues below x is the number of negative
 // pivots of T - x I.
-double largestTridiagonalEigenvalue(std::vector<double> const& d, std::vector<double> const& e)
+inline double largestTridiagonalEigenvalue(std::vector<double> const& d,
+                                           std::vector<double> const& e)
 {
     std::size_t const n = d.size();
     double low = HUGE_VAL;
@@ -141,10 +163,11 @@ double largestTridiagonalEigenvalue(std::vector<double> const& d, std::vector<do
     return high;
 }
 
-}  // namespace
+}  // namespace singular_values_detail
 
-double largestSingularValue(Matrix<Complex<double>> const& M)
+inline double largestSingularValue(Matrix<Complex<double>> const& M)
 {
+    using singular_values_detail::largestTridiagonalEigenvalue;
     std::size_t const rows = M.rowCount();
     std::size_t const m = M.columnCount();
     std::size_t const n = 2 * m;
@@ -222,36 +245,4 @@ double largestSingularValue(Matrix<Complex<double>> const& M)
     return n == 0 ? 0.0 : std::sqrt(std::max(0.0, largestTridiagonalEigenvalue(d, e)));
 }
 
-std::optional<Matrix<Complex<double>>> complexInverse(Matrix<Complex<double>> const& V)
-{
-    int const n = static_cast<int>(V.rowCount());
-    Matrix<double> real(2 * static_cast<unsigned>(n), 2 * static_cast<unsigned>(n));
-    Matrix<double> rhs(2 * static_cast<unsigned>(n), static_cast<unsigned>(n));
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            Complex<double> const e = V(i, j);
-            real(i, j) = e.re;
-            real(i, j + n) = -e.im;
-            real(i + n, j) = e.im;
-            real(i + n, j + n) = e.re;
-        }
-        rhs(i, i) = 1.0;
-    }
-    LuDecomposition const lu(real);
-    if (lu.singular()) {
-        return std::nullopt;
-    }
-    Matrix<double> const X = lu.solve(rhs);
-    Matrix<Complex<double>> inverse(static_cast<unsigned>(n), static_cast<unsigned>(n));
-    for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            inverse(i, j) = Complex<double>(X(i, j), X(i + n, j));
-        }
-    }
-    if (!allFinite(inverse)) {
-        return std::nullopt;
-    }
-    return inverse;
-}
-
-}  // namespace lqr::analysis_detail
+}  // namespace lqr
