@@ -8,6 +8,7 @@
 
 #include "analysis/parallel.hpp"
 #include "app/built_in/built_in_report.hpp"
+#include "app/command_line/output_buffer.hpp"
 #include "app/command_line/output_target.hpp"
 #include "app/pipeline/pipeline.hpp"
 #include "app/text/value_text.hpp"

@@ -7,103 +7,17 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 #include <random>
 #include <vector>
 
 #include "app/command_line/file_attributes.hpp"
+#include "app/command_line/temporary_guard.hpp"
 
 namespace lqr::app {
 
 namespace {
-
-// The temporary file of a replacement, for the signal handler: set and
-// cleared only while the handled signals are blocked, read by the handler.
-namespace pending {
-
-constexpr int signals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGXFSZ};
-constexpr std::size_t signalCount = std::size(signals);
-
-volatile std::sig_atomic_t armed = 0;
-int folderFd = -1;
-char name[64];
-struct sigaction previous[signalCount];
-bool installed[signalCount];
-
-// Removes the temporary file, gives the signal back its earlier action and
-// raises it again, so that it ends the program as it would have. Only
-// async-signal-safe calls (unlinkat, sigaction, raise).
-extern "C" void onSignal(int const signal)
-{
-    if (armed != 0) {
-        ::unlinkat(folderFd, name, 0);
-        armed = 0;
-    }
-    for (std::size_t k = 0; k < signalCount; ++k) {
-        if (signals[k] == signal && installed[k]) {
-            ::sigaction(signal, &previous[k], nullptr);
-            installed[k] = false;
-        }
-    }
-    ::raise(signal);
-}
-
-// The handled signals blocked for the lifetime of the object.
-class Blocked {
-public:
-    Blocked()
-    {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int const signal : signals) {
-            sigaddset(&set, signal);
-        }
-        ::sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    ~Blocked() { ::sigprocmask(SIG_SETMASK, &old_, nullptr); }
-    Blocked(Blocked const&) = delete;
-    Blocked& operator=(Blocked const&) = delete;
-
-private:
-    sigset_t old_;
-};
-
-// With the signals blocked: the handler takes care of name in folder. A
-// signal that the program was started to ignore stays ignored.
-void arm(int const folder, std::string const& temporary)
-{
-    folderFd = folder;
-    std::strncpy(name, temporary.c_str(), sizeof name - 1);
-    name[sizeof name - 1] = '\0';
-    for (std::size_t k = 0; k < signalCount; ++k) {
-        struct sigaction action {};
-        action.sa_handler = onSignal;
-        sigemptyset(&action.sa_mask);
-        installed[k] = false;
-        if (::sigaction(signals[k], nullptr, &previous[k]) == 0 &&
-            previous[k].sa_handler != SIG_IGN) {
-            installed[k] = ::sigaction(signals[k], &action, nullptr) == 0;
-        }
-    }
-    armed = 1;
-}
-
-// With the signals blocked: the handler has nothing more to remove.
-void disarm()
-{
-    armed = 0;
-    for (std::size_t k = 0; k < signalCount; ++k) {
-        if (installed[k]) {
-            ::sigaction(signals[k], &previous[k], nullptr);
-            installed[k] = false;
-        }
-    }
-}
-
-}  // namespace pending
 
 std::string folderOf(std::string const& path)
 {
@@ -183,11 +97,11 @@ int createTemporary(int const folder, mode_t const mode, std::string& name, int&
             candidate += letters[pick(source)];
         }
         candidate += ".tmp";
-        pending::Blocked const blocked;
+        TemporaryGuard::Blocked const blocked;
         int const created =
             ::openat(folder, candidate.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (created >= 0) {
-            pending::arm(folder, candidate);
+            TemporaryGuard::arm(folder, candidate);
             name = candidate;
             fd = created;
             return 0;
@@ -201,9 +115,9 @@ int createTemporary(int const folder, mode_t const mode, std::string& name, int&
 
 void removeTemporary(int const folder, std::string const& name) noexcept
 {
-    pending::Blocked const blocked;
+    TemporaryGuard::Blocked const blocked;
     ::unlinkat(folder, name.c_str(), 0);
-    pending::disarm();
+    TemporaryGuard::disarm();
 }
 
 [[noreturn]] void endOnBrokenPipe()
@@ -439,12 +353,12 @@ void OutputTarget::commit()
                 fail(errno);
             }
             {
-                pending::Blocked const blocked;
+                TemporaryGuard::Blocked const blocked;
                 if (::renameat(folderFd_, temporaryName_.c_str(), folderFd_, finalName_.c_str()) !=
                     0) {
                     fail(errno);
                 }
-                pending::disarm();
+                TemporaryGuard::disarm();
                 temporaryName_.clear();
             }
             ::close(folderFd_);
@@ -460,52 +374,6 @@ void writeOutput(std::optional<std::string> const& path, std::string_view const 
     OutputTarget target(path);
     target.write(bytes);
     target.commit();
-}
-
-OutputBuffer::OutputBuffer(OutputTarget& target, Flush const flush)
-    : target_(target), flush_(flush), area_(std::size_t{1} << 16)
-{
-    setp(area_.data(), area_.data() + area_.size());
-}
-
-bool OutputBuffer::drain()
-{
-    std::string_view const pending(pbase(), static_cast<std::size_t>(pptr() - pbase()));
-    setp(area_.data(), area_.data() + area_.size());
-    if (!error_.empty()) {
-        return false;
-    }
-    try {
-        target_.write(pending);
-    } catch (OutputError const& e) {
-        error_ = e.what();
-    }
-    return error_.empty();
-}
-
-OutputBuffer::int_type OutputBuffer::overflow(int_type const c)
-{
-    if (!drain()) {
-        return traits_type::eof();
-    }
-    if (!traits_type::eq_int_type(c, traits_type::eof())) {
-        *pptr() = traits_type::to_char_type(c);
-        pbump(1);
-    }
-    return traits_type::not_eof(c);
-}
-
-int OutputBuffer::sync()
-{
-    if (flush_ == Flush::lineFlush) {
-        return drain() ? 0 : -1;
-    }
-    return error_.empty() ? 0 : -1;
-}
-
-bool OutputBuffer::finish()
-{
-    return drain();
 }
 
 void reserveStandardDescriptors() noexcept
