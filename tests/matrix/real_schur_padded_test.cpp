@@ -10,8 +10,10 @@
 // and Z bit for bit (a padding or copy fault shows as a difference), the
 // iteration converges, T is quasi upper triangular with exact zeros below
 // its blocks and 2 x 2 blocks only for complex pairs, Z is orthogonal to
-// n eps and A = Z T Z^T to n eps ||A||. The eigenvalues against LAPACK's
+// n eps and A = Z T Z^T to n eps ||A||; the eigenvalue-only iteration
+// leaves realSchur's diagonal blocks. The eigenvalues against LAPACK's
 // are in tests/reference/schur_vs_lapack.cpp.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -139,7 +141,10 @@ std::vector<LargeCase> largeCases()
          }},
         {"downShift512", [] { return downShift(512, false); }},
         {"cyclic512", [] { return downShift(512, true); }},
-        {"zeroSubdiagonals384", [] { return blockHessenberg({100, 1, 27, 256}); }},
+        {"zeroSubdiagonals384",
+         [] {
+             return blockHessenberg({100, 1, 27, 256});
+         }},
         {"hamiltonian512", [] { return hamiltonian(256); }},
     };
 }
@@ -196,6 +201,30 @@ TEST_P(RealSchurPadded, GivesRealSchursFormAndTransformationBitForBit)
     EXPECT_LE(lqr::test::orthogonalityError(Z), 8.0);
     EXPECT_LE(lqr::test::relativeDistance((Z * T) * Z.transpose(), A),
               8.0 * n * lqr::test::unitRoundoff);
+}
+
+// The eigenvalue-only iteration, padded from the same order on, leaves T's
+// diagonal blocks as realSchur does (the entries between blocks are only
+// partly transformed there).
+TEST_P(RealSchurPadded, EigenvalueOnlyIterationKeepsRealSchursBlocks)
+{
+    Matrix<double> const A = GetParam().make();
+    int const n = static_cast<int>(A.rowCount());
+    lqr::HessenbergReduction const r = lqr::reduceToHessenberg(A.copy());
+    Matrix<double> T = r.H.copy();
+    Matrix<double> Z = r.Q.copy();
+    Matrix<double> D = r.H.copy();
+    ASSERT_TRUE(lqr::realSchur(T, Z));
+    ASSERT_TRUE(lqr::realSchurDiagonal(D));
+    for (int i = 0; i < n; ++i) {
+        for (int j = std::max(0, i - 1); j <= std::min(n - 1, i + 1); ++j) {
+            bool const inBlock =
+                j == i || (j == i - 1 && T(i, i - 1) != 0.0) || (j == i + 1 && T(i + 1, i) != 0.0);
+            if (inBlock) {
+                ASSERT_EQ(D(i, j), T(i, j)) << "entry (" << i << ", " << j << ")";
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, RealSchurPadded, testing::ValuesIn(largeCases()), caseName);
