@@ -119,8 +119,8 @@ void expectSameMultiset(std::vector<std::complex<double>> const& ours,
     for (std::complex<double> const& z : ours) {
         std::size_t nearest = lapack.size();
         for (std::size_t l = 0; l < lapack.size(); ++l) {
-            if (!used[l] &&
-                (nearest == lapack.size() || std::abs(lapack[l] - z) < std::abs(lapack[nearest] - z))) {
+            if (!used[l] && (nearest == lapack.size() ||
+                             std::abs(lapack[l] - z) < std::abs(lapack[nearest] - z))) {
                 nearest = l;
             }
         }
@@ -143,8 +143,7 @@ TEST_P(SchurVersusLapack, DecompositionHasTheEigenvaluesOfDgeev)
     for (lqr::Complex<double> const& z : lqr::eigenvaluesOfSchurForm(s.T)) {
         ours.emplace_back(z.re, z.im);
     }
-    expectSameMultiset(ours, lqr::reference::lapackEigenvalues(c.A),
-                       c.tolerance * c.scale);
+    expectSameMultiset(ours, lqr::reference::lapackEigenvalues(c.A), c.tolerance * c.scale);
 }
 
 TEST_P(SchurVersusLapack, IterationHasTheEigenvaluesOfDhseqrOnTheSameHessenbergForm)
