@@ -59,6 +59,32 @@ BENCHMARK(schurDecomposition)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oNCubed);
 
+// The Francis iteration alone on the Hessenberg form of a Hamiltonian of
+// state count/2 states, with its transformation: realSchur on T as it is
+// and realSchurPadded on T's padded copy, the same bits. Orders 256 and 512
+// have T's rows 2 and 4 kB apart.
+template <bool padded>
+void francisIteration(benchmark::State& state)
+{
+    auto const n = static_cast<unsigned>(state.range(0));
+    lqr::HessenbergReduction const r = lqr::reduceToHessenberg(lqr::bench::hamiltonian(n / 2, 8));
+    for (auto _ : state) {
+        Matrix<double> T = r.H.copy();
+        Matrix<double> Z = r.Q.copy();
+        benchmark::DoNotOptimize(padded ? lqr::realSchurPadded(T, Z) : lqr::realSchur(T, Z));
+    }
+    state.SetComplexityN(state.range(0));
+}
+void iterationOrders(benchmark::internal::Benchmark* b)
+{
+    for (int const n : {128, 192, 256, 384, 512}) {
+        b->Arg(n);
+    }
+    b->Unit(benchmark::kMillisecond);
+}
+BENCHMARK(francisIteration<false>)->Name("realSchur")->Apply(iterationOrders);
+BENCHMARK(francisIteration<true>)->Name("realSchurPadded")->Apply(iterationOrders);
+
 // The stable half of a Hamiltonian's spectrum to the top (n of 2n).
 void schurReorderHamiltonian(benchmark::State& state)
 {

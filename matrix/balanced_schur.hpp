@@ -53,8 +53,13 @@ struct BalancedSchur {
 };
 
 // Throws MatrixException "Operatiorn void!!" for a non-square A and the
-// non-finite text for a NaN or infinite entry.
-inline BalancedSchur balancedSchur(Matrix<double> const& A)
+// non-finite text for a NaN or infinite entry. SchurLayout::padded runs
+// realSchurPadded, the same bits faster at orders 256 and 512; the eigen
+// solver's last resort keeps realSchur itself.
+enum class SchurLayout { plain, padded };
+
+inline BalancedSchur balancedSchur(Matrix<double> const& A,
+                                   SchurLayout const layout = SchurLayout::plain)
 {
     if (!kernels::isSquare(A)) {
         throw MatrixException(message::operationVoid);
@@ -66,7 +71,7 @@ inline BalancedSchur balancedSchur(Matrix<double> const& A)
     HessenbergReduction r = reduceToHessenberg(std::move(B), true);
     Matrix<double> T = std::move(r.H);
     Matrix<double> Z = std::move(r.Q);
-    bool const converged = realSchur(T, Z);
+    bool const converged = layout == SchurLayout::padded ? realSchurPadded(T, Z) : realSchur(T, Z);
     return {std::move(balancing), exponent, std::move(T), std::move(Z), converged};
 }
 

@@ -18,7 +18,7 @@
 //       the eigenvalues and unit right eigenvectors of A by the same fast
 //       path with vectors, as dgeev with its right vectors: balanced,
 //       scaled, reduced to Hessenberg form with Q, taken to real Schur form
-//       T = Z^T A~ Z (matrix/real_schur.hpp), each eigenvector y of T by
+//       T = Z^T A~ Z (realSchurPadded, matrix/real_schur.hpp), each eigenvector y of T by
 //       back substitution (matrix/schur_eigenvectors.hpp), Z y taken back
 //       through the balancing and scaled to unit length; a complex pair's
 //       second member gets the exact conjugate of the first one's vector.
@@ -164,7 +164,7 @@ inline Eigensystem eigensystemOf(Matrix<double> const& A)
         throw MatrixException(message::operationVoid);
     }
     std::uint32_t const n = A.rowCount();
-    BalancedSchur s = balancedSchur(A);
+    BalancedSchur s = balancedSchur(A, SchurLayout::padded);
     if (!s.converged) {
         throw MatrixException(message::schurNoConvergence);
     }

@@ -10,7 +10,8 @@
 // one (exact, and far from overflow in the squares of the reflections), the
 // Hessenberg reduction with reflectors as vectors (matrix/hessenberg_reduction.hpp,
 // 10/3 n^3 + 4/3 n^3), the Francis double-shift QR iteration of
-// matrix/real_schur.hpp on H and Q (about 10 n^3 for T and 10 n^3 for Z),
+// matrix/real_schur.hpp on H and Q (about 10 n^3 for T and 10 n^3 for Z;
+// realSchurPadded, realSchur's bits on a copy of H laid out for the caches),
 // each 2 x 2 block put in standard form (matrix/rotation.hpp, LAPACK's
 // dlanv2), and T scaled back. This is the path of LAPACK's dgees without
 // balancing: a caller that wants balancing balances first
@@ -86,7 +87,7 @@ inline SchurDecomposition realSchurDecomposition(Matrix<double> const& A)
     Matrix<double> scaledA = A.copy();
     scaleByPowerOfTwo(scaledA, -exponent);
     HessenbergReduction r = reduceToHessenberg(std::move(scaledA));
-    bool const converged = realSchur(r.H, r.Q);
+    bool const converged = realSchurPadded(r.H, r.Q);
     std::size_t const n = r.H.rowCount();
     if (converged) {
         double const* const t = kernels::data(r.H);
