@@ -8,6 +8,7 @@
 #include "analysis/loop_form.hpp"
 #include "analysis/loop_response.hpp"
 #include "analysis/parallel.hpp"
+#include "analysis/zeros.hpp"
 #include "design/design_error.hpp"
 
 namespace lqr::app {
@@ -73,12 +74,13 @@ DesignAnalysis analyseLoop(Matrix<double> const& closedLoopMatrix, StateSpace co
     bool const modesWanted = needs.modes || samples;
     // The modes of the open and the closed loop, the margins on the loop's
     // one shared form, and for the plots each input's loop with its pole
-    // frequencies, at once (analysis/parallel.hpp); then each input's
-    // sampled response.
+    // frequencies and its zeros, at once (analysis/parallel.hpp); then each
+    // input's sampled response.
     std::optional<LoopForm> form;
     std::vector<std::optional<LoopRealisation>> loops(m);
     std::vector<std::vector<double>> poles(m);
     bool const worthThreads = L.stateCount() >= parallelOrder;
+    analysis.loopZeros.resize(samples ? m : 0);
     try {
         parallelFor(
             3 + (samples ? m : 0),
@@ -94,6 +96,7 @@ DesignAnalysis analyseLoop(Matrix<double> const& closedLoopMatrix, StateSpace co
                     auto const input = static_cast<std::uint32_t>(part - 3);
                     loops[input].emplace(singleInputLoop(L, input));
                     poles[input] = loopPoleFrequencies(*loops[input]);
+                    analysis.loopZeros[input] = scalarZeros(*loops[input]);
                 }
             },
             worthThreads);

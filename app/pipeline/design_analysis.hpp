@@ -9,7 +9,8 @@
 // open loop, L's own states (the plant's, and the controller's: estimates,
 // integrators), and of the closed loop (analysis/modes.hpp), and for the
 // plots each input's loop L_i sampled on a logarithmic grid around its
-// crossings: each only where the report asks for it (needs).
+// crossings, and the finite zeros of each L_i (analysis/zeros.hpp): each
+// only where the report asks for it (needs).
 //
 // Throws DesignError when the analysis cannot judge the loop (its closed
 // loop is not stable to the analysis's own eigenvalues, a design at the edge
@@ -39,6 +40,9 @@ struct DesignAnalysis {
     std::optional<LoopMargins> margins;
     // Per input, for the plots of the loops.
     std::vector<LoopResponseSamples> loopResponses;
+    // Per input, with the responses: the finite zeros of L_i (z for a
+    // discrete design), by magnitude.
+    std::vector<std::vector<Complex<double>>> loopZeros;
     std::vector<Mode> openLoop;
     std::vector<Mode> closedLoop;
 };
@@ -47,8 +51,8 @@ struct DesignAnalysis {
 inline constexpr std::size_t loopResponsePoints = 400;
 
 // What a report reads of the analysis: the text report the margins and the
-// modes, the JSON result all of it with the loops' sampled responses, the CSV
-// none of it.
+// modes, the JSON result all of it with the loops' sampled responses and
+// zeros, the CSV none of it.
 struct AnalysisNeeds {
     bool margins = true;
     bool loopResponses = true;

@@ -173,6 +173,13 @@ void addMargins(Json& json, DesignResult const& result)
                                       {"real", std::move(re)},
                                       {"imag", std::move(im)}};
         }
+        if (i < result.analysis.loopZeros.size()) {
+            Json zeros = Json::array();
+            for (Complex<double> const& zero : result.analysis.loopZeros[i]) {
+                zeros.push_back(complexFigureOf(zero));
+            }
+            entry["zeros"] = std::move(zeros);
+        }
         inputs.push_back(std::move(entry));
     }
     json["margins"] = {{"inputs", std::move(inputs)},

@@ -4,7 +4,6 @@
 // from A, B and F itself, by its own arithmetic. Skipped without Octave.
 #include <cmath>
 #include <cstdlib>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <sstream>
@@ -20,11 +19,12 @@
 #include "design/regulator.hpp"
 #include "matrix/matrix.hpp"
 #include "support/golden_text.hpp"
-#include "support/program_run.hpp"
+#include "support/octave_run.hpp"
 
 namespace {
 
 using lqr::Matrix;
+using lqr::test::octaveMatrix;
 
 constexpr double inf = std::numeric_limits<double>::infinity();
 
@@ -41,21 +41,6 @@ struct Case {
     Matrix<double> F;
     double sampleTime;
 };
-
-std::string octaveMatrix(Matrix<double> const& M)
-{
-    std::ostringstream text;
-    text.precision(17);
-    text << "[";
-    for (std::uint32_t i = 0; i < M.rowCount(); ++i) {
-        for (std::uint32_t j = 0; j < M.columnCount(); ++j) {
-            text << M(static_cast<int>(i), static_cast<int>(j)) << " ";
-        }
-        text << (i + 1 < M.rowCount() ? "; " : "");
-    }
-    text << "]";
-    return text.str();
-}
 
 std::vector<Case> cases()
 {
@@ -109,7 +94,6 @@ std::string octaveScript(std::vector<Case> const& all, std::vector<lqr::LoopMarg
 {
     std::ostringstream s;
     s.precision(17);
-    s << "try, pkg load control; catch, printf('no control package\\n'); exit(0); end\n";
     for (std::size_t c = 0; c < all.size(); ++c) {
         Case const& k = all[c];
         bool const discrete = k.sampleTime > 0.0;
@@ -175,25 +159,16 @@ void expectClose(double actual, double expected, double tolerance, std::string c
 
 TEST(OctaveReference, MarginsAndModesOfTheExamples)
 {
-    std::string const octave = AIRCRAFT_LQR_OCTAVE;
-    if (octave.empty()) {
-        GTEST_SKIP() << "no Octave";
-    }
     std::vector<Case> const all = cases();
     std::vector<lqr::LoopMargins> ours;
     for (Case const& k : all) {
         ours.push_back(lqr::loopMargins(lqr::stateFeedbackLoop(k.A, k.B, k.F, k.sampleTime)));
     }
-    std::string const folder = lqr::test::newTemporaryFolder("octave_reference");
-    ASSERT_FALSE(folder.empty());
-    std::ofstream(folder + "/reference.m") << octaveScript(all, ours);
-    lqr::test::ProgramResult const run = lqr::test::runProgram(
-        octave, {"--no-gui", "--no-window-system", "-q", "--norc", "reference.m"}, "", folder);
-    lqr::test::removeFolder(folder);
-    ASSERT_EQ(run.status, 0) << run.err;
-    if (run.out.rfind("no control package", 0) == 0) {
-        GTEST_SKIP() << "Octave has no control package (Debian: octave-control)";
+    lqr::test::OctaveRun const run = lqr::test::runOctave(octaveScript(all, ours), "reference");
+    if (!run.skipped.empty()) {
+        GTEST_SKIP() << run.skipped;
     }
+    ASSERT_EQ(run.status, 0) << run.err;
 
     std::map<std::size_t, std::map<std::string, std::vector<std::pair<double, double>>>> poles;
     std::size_t marginLines = 0;

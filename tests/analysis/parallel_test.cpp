@@ -128,6 +128,16 @@ std::uint64_t bitsOf(double const x)
     return std::bit_cast<std::uint64_t>(x);
 }
 
+void expectSameBits(std::vector<lqr::Complex<double>> const& a,
+                    std::vector<lqr::Complex<double>> const& b)
+{
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t k = 0; k < a.size(); ++k) {
+        EXPECT_EQ(bitsOf(a[k].re), bitsOf(b[k].re)) << k;
+        EXPECT_EQ(bitsOf(a[k].im), bitsOf(b[k].im)) << k;
+    }
+}
+
 void expectSameBits(lqr::app::DesignAnalysis const& a, lqr::app::DesignAnalysis const& b)
 {
     ASSERT_TRUE(a.margins && b.margins);
@@ -146,13 +156,9 @@ void expectSameBits(lqr::app::DesignAnalysis const& a, lqr::app::DesignAnalysis 
         }
         EXPECT_EQ(x.gainCrossovers, y.gainCrossovers);
         EXPECT_EQ(x.phaseCrossovers, y.phaseCrossovers);
-        for (std::size_t k = 0; k < a.loopResponses[i].value.size(); ++k) {
-            EXPECT_EQ(bitsOf(a.loopResponses[i].value[k].re),
-                      bitsOf(b.loopResponses[i].value[k].re));
-            EXPECT_EQ(bitsOf(a.loopResponses[i].value[k].im),
-                      bitsOf(b.loopResponses[i].value[k].im));
-        }
+        expectSameBits(a.loopResponses[i].value, b.loopResponses[i].value);
         EXPECT_EQ(a.loopResponses[i].frequency, b.loopResponses[i].frequency);
+        expectSameBits(a.loopZeros[i], b.loopZeros[i]);
     }
     EXPECT_EQ(bitsOf(a.margins->minReturnDifference), bitsOf(b.margins->minReturnDifference));
     EXPECT_EQ(bitsOf(a.margins->minReturnDifferenceFrequency),
@@ -165,7 +171,7 @@ void expectSameBits(lqr::app::DesignAnalysis const& a, lqr::app::DesignAnalysis 
 }
 
 // The analysis of a design (margins, return difference, modes, the loops'
-// samples) on 1, 2 and 8 threads: a random plant of 40 states and 10
+// samples and zeros) on 1, 2 and 8 threads: a random plant of 40 states and 10
 // inputs, and the quadrotor's four inputs.
 TEST_F(Threads, TheAnalysisHasTheSameBitsOnOneThreadAsOnMany)
 {

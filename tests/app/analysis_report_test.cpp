@@ -148,6 +148,24 @@ TEST(AnalysisReport, JsonOfADiscreteDesignGivesThePolesAndTheirLogarithms)
     EXPECT_NEAR(input["upper_gain_frequency_rad_s"].get<double>(), std::acos(-1.0), 1e-12);
     std::vector<double> const w = input["loop_response"]["frequency_rad_s"];
     EXPECT_LE(w.back(), std::acos(-1.0) * (1.0 + 1e-15));
+    // L(z) = F (z I - A)^-1 B = (1.05 z - 0.75) / (z - 1)^2: one zero, z = 5/7.
+    ASSERT_EQ(input["zeros"].size(), 1u);
+    EXPECT_NEAR(input["zeros"][0][0].get<double>(), 5.0 / 7.0, 1e-15);
+    EXPECT_EQ(input["zeros"][0][1].get<double>(), 0.0);
+}
+
+// The continuous double integrator's loop F (s I - A)^-1 B = (f1 + f2 s) / s^2
+// has the one zero -f1 / f2, from the JSON's own F.
+TEST(AnalysisReport, JsonHoldsEachInputsLoopZeros)
+{
+    DesignResult const result = lqr::app::designAndRun(
+        lqr::app::readDesignFile(std::string(AIRCRAFT_LQR_EXAMPLES) + "/double_integrator.toml"));
+    Json const json = Json::parse(lqr::app::jsonReport(result));
+    double const f1 = json["F"][0][0], f2 = json["F"][0][1];
+    Json const& zeros = json["margins"]["inputs"][0]["zeros"];
+    ASSERT_EQ(zeros.size(), 1u);
+    EXPECT_NEAR(zeros[0][0].get<double>(), -f1 / f2, 1e-14 * f1 / f2);
+    EXPECT_EQ(zeros[0][1].get<double>(), 0.0);
 }
 
 }  // namespace

@@ -1,10 +1,15 @@
-// The poles in the complex plane: the open loop's, the closed loop's (the
-// loop that runs: with integrators or an estimator, theirs too) and, for an
-// estimator, its own; s for a continuous design with the imaginary axis,
-// z for a discrete one with the unit circle. Each pole's hover text is its
-// mode: ωn, ζ and the states it lives in most.
+// The poles and zeros in the complex plane: the poles (x) of the open loop,
+// of the closed loop (the loop that runs: with integrators or an estimator,
+// theirs too) and, for an estimator, its own; the zeros (o, as the
+// toolboxes' pzmap draws them) of each input's loop, broken there with the
+// other loops closed (margins.inputs[i].zeros); s for a continuous design
+// with the imaginary axis, z for a discrete one with the unit circle. Each
+// pole's hover text is its mode: ωn, ζ and the states it lives in most.
 import { complex, figure, number } from "./format.js";
 import { Plotly, axis, config, layout, newFigure, plain } from "./plot_common.js";
+
+// The zeros' colours, one per input: none of the poles' grey, red and blue.
+const zeroColours = ["#2ca02c", "#9467bd", "#ff7f0e", "#8c564b", "#e377c2", "#17becf", "#bcbd22"];
 
 function modeText(mode) {
     const states = mode.dominant_states
@@ -54,9 +59,18 @@ export function drawPoles(container, result) {
     if (result.estimator) {
         const poles = result.estimator.poles;
         traces.push(
-            poleTrace("estimator, A − L·C_m", poles, poles.map(complex), "circle-open", "#1f77b4", 14),
+            poleTrace("estimator, A − L·C_m", poles, poles.map(complex), "x-open", "#1f77b4", 12),
         );
     }
+    result.margins?.inputs.forEach((loop, i) => {
+        const zeros = loop.zeros ?? [];
+        if (zeros.length === 0) {
+            return;
+        }
+        const name = `zeros of L at ${plain(loop.input)}`;
+        const colour = zeroColours[i % zeroColours.length];
+        traces.push(poleTrace(name, zeros, zeros.map(complex), "circle-open", colour, 12));
+    });
     const shapes = discrete
         ? [
               {
@@ -85,8 +99,8 @@ export function drawPoles(container, result) {
     const figureLayout = layout({
         title: {
             text: discrete
-                ? `Poles in the z-plane (T = ${number(result.design.sample_time)} s) and the unit circle`
-                : "Poles in the s-plane",
+                ? `Poles and zeros in the z-plane (T = ${number(result.design.sample_time)} s) and the unit circle`
+                : "Poles and zeros in the s-plane",
             x: 0.01,
             xanchor: "left",
         },
@@ -102,7 +116,7 @@ export function drawPoles(container, result) {
         legend: { x: 1, xanchor: "right", y: 1, bgcolor: "rgba(255,255,255,0.8)" },
     });
     if (discrete) {
-        // The unit circle in full, and every pole.
+        // The unit circle in full, and every pole and zero.
         const reach =
             Math.max(1.1, ...traces.flatMap((t) => t.x.concat(t.y).map(Math.abs)).filter(Number.isFinite)) *
             1.05;

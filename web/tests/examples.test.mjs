@@ -17,6 +17,7 @@ const examples = readdirSync(setting("AIRCRAFT_LQR_EXAMPLES"))
     .sort();
 const artefacts = setting("AIRCRAFT_LQR_ARTEFACTS");
 const foreign = [];
+const withZeros = [];
 const session = withBrowser(async ({ page, server }) => {
     mkdirSync(artefacts, { recursive: true });
     page.on("request", (request) => {
@@ -26,6 +27,19 @@ const session = withBrowser(async ({ page, server }) => {
         }
     });
 });
+
+// The traces of the pole-zero plot: each one's name and the markers drawn.
+function drawnPoleTraces() {
+    return session.page.evaluate(() => {
+        const plot = document.querySelector(".plot.poles");
+        const groups = [...plot.querySelectorAll(".scatterlayer .trace")];
+        return plot.data.map((trace, k) => ({
+            name: trace.name,
+            symbol: trace.marker.symbol,
+            markers: groups[k].querySelectorAll("path.point").length,
+        }));
+    });
+}
 
 // The titles of the plots' axes and their legends' entries, as drawn.
 function drawnTexts() {
@@ -124,6 +138,24 @@ for (const file of examples) {
                 `the criterion ${verdict} is not marked`,
             );
         }
+        // Each input's loop zeros in the pole-zero plot, an open circle a
+        // zero, with their legend entry.
+        const poleTraces = await drawnPoleTraces();
+        for (const loop of result.margins.inputs) {
+            const name = `zeros of L at ${loop.input}`;
+            const trace = poleTraces.find((t) => t.name === name);
+            if (loop.zeros.length === 0) {
+                assert.equal(trace, undefined, `${name} drawn, but the loop has none`);
+                continue;
+            }
+            assert.ok(trace, `${name} not drawn: ${poleTraces.map((t) => t.name).join(" | ")}`);
+            assert.equal(trace.symbol, "circle-open");
+            assert.equal(trace.markers, loop.zeros.length, `the markers of ${name}`);
+            assert.ok(drawn.legends.includes(name), `${name} not in the legend`);
+        }
+        if (result.margins.inputs.some((loop) => loop.zeros.length > 0)) {
+            withZeros.push(file);
+        }
         if (result.estimator) {
             for (const name of result.names.estimates) {
                 assert.ok(drawn.legends.includes(name), `the estimate ${name} is not drawn`);
@@ -135,6 +167,10 @@ for (const file of examples) {
         });
     });
 }
+
+test("the loops' zeros were drawn for examples that have them", () => {
+    assert.ok(withZeros.length >= 10, `only for ${withZeros.join(", ")}`);
+});
 
 test("the page asks for nothing outside the served folder", () => {
     assert.deepEqual(foreign, []);

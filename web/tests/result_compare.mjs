@@ -9,13 +9,16 @@
 // which emscripten's C library (musl) and glibc compute each in their own
 // way, correct to about an ulp but not equal in the last bits; those keys,
 // below with the functions they go through, must agree to 1e-12 of their
-// size (of the largest of an array's entries for an array's entry).
+// size (of the largest of an array's entries for an array's entry). The
+// loops' zeros (margins.inputs[].zeros) are of the first kind: a reduction
+// by reflectors and the eigenvalue solver, basic operations, sqrt and hypot
+// on the design's own bits, so they must be the program's to the bit.
 import assert from "node:assert/strict";
 
 export const libmKeys = [
     {
-        pattern: /^margins\./,
-        why: "the loop margins: the frequency grid (pow, log10), the loop's phase (atan2), the critical gains in dB (log10), a discrete loop's frequency response (atan, sin, cos)",
+        pattern: /^margins\.(?!inputs\[\]\.zeros\[)/,
+        why: "the loop margins (not the loops' zeros): the frequency grid (pow, log10), the loop's phase (atan2), the critical gains in dB (log10), a discrete loop's frequency response (atan, sin, cos)",
     },
     {
         pattern:
