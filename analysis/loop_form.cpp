@@ -5,11 +5,13 @@
 #include <limits>
 #include <numbers>
 #include <sstream>
+#include <string>
 
 #include "analysis/analysis_error.hpp"
 #include "analysis/system_balancing.hpp"
 #include "matrix/quasi_triangular.hpp"
 #include "matrix/schur_decomposition.hpp"
+#include "matrix/shape_text.hpp"
 
 namespace lqr {
 
@@ -69,7 +71,14 @@ SchurSystem cayleyImage(SchurSystem const& S, int& mapSign)
 
 }  // namespace
 
-LoopForm::LoopForm(LoopRealisation const& L, bool const requireStable) : sampleTime_(L.sampleTime)
+LoopForm::LoopForm(LoopRealisation const& L, bool const requireStable)
+    : LoopForm(L, Matrix<double>(0, 0), requireStable)
+{
+}
+
+LoopForm::LoopForm(LoopRealisation const& L, Matrix<double> const& closedLoop,
+                   bool const requireStable)
+    : sampleTime_(L.sampleTime)
 {
     checkLoop(L);
     std::uint32_t const m = L.inputCount();
@@ -78,7 +87,12 @@ LoopForm::LoopForm(LoopRealisation const& L, bool const requireStable) : sampleT
         throw MatrixException(message::noInverse);
     }
     Matrix<double> const E = lu.solve(identityMatrix(m));
-    Matrix<double> A = closedLoopMatrix(L);
+    if (closedLoop.rowCount() != 0 &&
+        (closedLoop.rowCount() != L.stateCount() || closedLoop.columnCount() != L.stateCount())) {
+        throw MatrixException("the loop's closed loop is " + shapeText(closedLoop) + " for " +
+                              std::to_string(L.stateCount()) + " states");
+    }
+    Matrix<double> A = closedLoop.rowCount() != 0 ? closedLoop.copy() : closedLoopMatrix(L);
     Matrix<double> B = L.B * E;
     Matrix<double> C = E * L.C;
     analysis_detail::balanceSystem(A, B, C);

@@ -62,6 +62,11 @@ public:
     // (for the return difference, which is defined for any loop whose closed
     // loop has no pole on the axis).
     explicit LoopForm(LoopRealisation const& L, bool requireStable = true);
+    // The same with the closed loop's matrix A - B (I + D)^-1 C of L given,
+    // as a structure its realisation knows keeps it (the separated states of
+    // an observer-based loop, system/separated_states.hpp, whose exact zeros
+    // the product would fill with rounding).
+    LoopForm(LoopRealisation const& L, Matrix<double> const& closedLoop, bool requireStable = true);
 
     std::uint32_t stateCount() const { return form_.T.rowCount(); }
     std::uint32_t inputCount() const { return form_.D.rowCount(); }

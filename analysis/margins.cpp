@@ -4,6 +4,7 @@
 #include <complex>
 #include <limits>
 #include <numbers>
+#include <sstream>
 
 #include "analysis/analysis_error.hpp"
 #include "analysis/crossing_search.hpp"
@@ -35,11 +36,29 @@ double imageScale(LoopForm const& form)
     return frobeniusNorm(G.T) + frobeniusNorm(G.Bt) * frobeniusNorm(G.C);
 }
 
+// T_i at a point where L_i is real, with its error bound; AnalysisError where
+// the bound leaves T_i unknown even to a percent: there the loop's
+// realisation (its scale against the size of its response) cannot tell a
+// pole of L_i from a finite value, nor give the critical gain.
+LoopForm::Bounded decidedComplement(LoopForm const& form, std::uint32_t const input, double const w)
+{
+    LoopForm::Bounded const t = form.complementWithError(input, w);
+    if (t.error > 1e-2 * std::max(1.0, std::abs(t.value))) {
+        std::ostringstream text;
+        text << "the loop's response at input " << input + 1 << " at " << w
+             << " rad/s cannot be computed to working precision (its bound " << t.error
+             << " on a value of size " << std::abs(t.value)
+             << "): the loop's scale is too large for its margins";
+        throw AnalysisError(text.str());
+    }
+    return t;
+}
+
 // Whether L_i is infinite at w to rounding: T_i = 1 within its error bound,
 // a pole of L_i on the axis, where the critical gain is zero.
 bool atPole(LoopForm const& form, std::uint32_t const input, double const w)
 {
-    LoopForm::Bounded const t = form.complementWithError(input, w);
+    LoopForm::Bounded const t = decidedComplement(form, input, w);
     return std::abs(1.0 - t.value) <= t.error;
 }
 
@@ -132,7 +151,7 @@ InputMargins marginsOfInput(LoopForm const& form, SquaredZeros const& zeros,
     margins.lowerGainFrequency = notANumber;
     margins.upperGainFrequency = notANumber;
     for (double const w : realPoints) {
-        LoopForm::Bounded const t = form.complementWithError(input, w);
+        LoopForm::Bounded const t = decidedComplement(form, input, w);
         Cx const oneMinus = 1.0 - t.value;
         if (std::abs(oneMinus) <= t.error) {
             continue;

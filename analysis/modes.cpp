@@ -34,9 +34,30 @@ void setFigures(Mode& mode, double const sampleTime)
     mode.timeConstant = s.re == 0.0 ? std::numeric_limits<double>::infinity() : -1.0 / s.re;
 }
 
+// V with each column scaled to unit length.
+Matrix<Cplx> unitColumns(Matrix<Cplx> V)
+{
+    for (int k = 0; k < static_cast<int>(V.columnCount()); ++k) {
+        double length = 0.0;
+        for (int i = 0; i < static_cast<int>(V.rowCount()); ++i) {
+            length = std::hypot(length, modulus(V(i, k)));
+        }
+        for (int i = 0; length > 0.0 && i < static_cast<int>(V.rowCount()); ++i) {
+            V(i, k) = Cplx(V(i, k).re / length, V(i, k).im / length);
+        }
+    }
+    return V;
+}
+
 }  // namespace
 
 std::vector<Mode> modes(Matrix<double> const& A, double const sampleTime)
+{
+    return modes(A, sampleTime, nullptr);
+}
+
+std::vector<Mode> modes(Matrix<double> const& A, double const sampleTime,
+                        StateVectors const& toStates)
 {
     if (!(sampleTime >= 0.0) || !std::isfinite(sampleTime)) {
         throw MatrixException("the sample time must be 0 or a positive number");
@@ -49,7 +70,7 @@ std::vector<Mode> modes(Matrix<double> const& A, double const sampleTime)
         return {};
     }
     Eigensystem const eigen = eigensystemOf(A);
-    Matrix<Cplx> const& V = eigen.vectors;
+    Matrix<Cplx> const V = toStates ? unitColumns(toStates(eigen.vectors)) : eigen.vectors;
     std::optional<Matrix<Cplx>> const W = complexInverse(V);
 
     std::vector<Mode> result;

@@ -28,6 +28,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "matrix/matrix.hpp"
@@ -48,5 +49,13 @@ struct Mode {
 };
 
 std::vector<Mode> modes(Matrix<double> const& A, double sampleTime = 0.0);
+
+// The modes of a system matrix given in other states, A = S As S^-1: the
+// eigenvalues of As, and its eigenvectors taken back to A's states by
+// toStates (v = S vs, system/separated_states.hpp), in which the dominant
+// states are judged.
+using StateVectors = std::function<Matrix<Complex<double>>(Matrix<Complex<double>> const&)>;
+
+std::vector<Mode> modes(Matrix<double> const& As, double sampleTime, StateVectors const& toStates);
 
 }  // namespace lqr

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "matrix/eigen_decomposition.hpp"
+#include "system/separated_states.hpp"
+#include "system/state_space.hpp"
 
 namespace lqr {
 
@@ -64,39 +66,13 @@ SeparationCheck checkSeparation(ClosedLoop const& loop, Matrix<Complex<double>> 
                               std::to_string(statePoles.rowCount()) + " and " +
                               std::to_string(estimatorPoles.rowCount()) + " design poles");
     }
-    // M in [x; xh; xi] is z = S w with w = [x; xi; e]: x = x, xh = x - e,
-    // xi = xi. Its blocks by the rows and columns of x, xh and xi:
-    auto at = [&](std::uint32_t const i, std::uint32_t const j) {
-        return M(static_cast<int>(i), static_cast<int>(j));
-    };
-    std::uint32_t const h = n;       // the first estimate
-    std::uint32_t const i0 = 2 * n;  // the first integrator
-    // S^-1 M S: the rows x, xi take (M_.x + M_.h) on x, M_.i on xi, -M_.h on
-    // e; the rows e are the rows x less the rows h.
-    Matrix<double> feedback(n + p, n + p);
-    Matrix<double> estimator(n, n);
-    Matrix<double> coupling(n, n + p);
-    auto rowOf = [&](std::uint32_t const k) { return k < n ? k : i0 + (k - n); };
-    for (std::uint32_t r = 0; r < n + p; ++r) {
-        std::uint32_t const row = rowOf(r);
-        for (std::uint32_t c = 0; c < n; ++c) {
-            feedback(static_cast<int>(r), static_cast<int>(c)) = at(row, c) + at(row, h + c);
-        }
-        for (std::uint32_t c = 0; c < p; ++c) {
-            feedback(static_cast<int>(r), static_cast<int>(n + c)) = at(row, i0 + c);
-        }
-    }
-    for (std::uint32_t r = 0; r < n; ++r) {
-        for (std::uint32_t c = 0; c < n; ++c) {
-            estimator(static_cast<int>(r), static_cast<int>(c)) = at(h + r, h + c) - at(r, h + c);
-            coupling(static_cast<int>(r), static_cast<int>(c)) =
-                (at(r, c) + at(r, h + c)) - (at(h + r, c) + at(h + r, h + c));
-        }
-        for (std::uint32_t c = 0; c < p; ++c) {
-            coupling(static_cast<int>(r), static_cast<int>(n + c)) =
-                at(r, i0 + c) - at(h + r, i0 + c);
-        }
-    }
+    // M in the separated states w = [x; xi; e] (system/separated_states.hpp)
+    // and its blocks: the state feedback's [x; xi], the estimator's e, and
+    // the coupling of e to [x; xi], zero in exact arithmetic.
+    Matrix<double> const W = separatedStates(loop.system, n, p).A;
+    Matrix<double> const feedback = blockOf(W, 0, 0, n + p, n + p);
+    Matrix<double> const estimator = blockOf(W, n + p, n + p, n, n);
+    Matrix<double> const coupling = blockOf(W, n + p, 0, n, n + p);
 
     std::vector<Complex<double>> const feedbackPoles = eigenvaluesOf(feedback);
     std::vector<Complex<double>> const estimatorBlockPoles = eigenvaluesOf(estimator);

@@ -10,6 +10,7 @@
 #include "analysis/parallel.hpp"
 #include "analysis/zeros.hpp"
 #include "design/design_error.hpp"
+#include "system/separated_states.hpp"
 
 namespace lqr::app {
 
@@ -63,9 +64,27 @@ LoopResponseSamples sampleLoop(LoopForm const& form, LoopRealisation const& Li,
 
 }  // namespace
 
-DesignAnalysis analyseLoop(Matrix<double> const& closedLoopMatrix, StateSpace const& L,
-                           AnalysisNeeds const& needs)
+AnalysedLoop analysedLoopOf(ClosedLoop const& loop, StateSpace const& atInput)
 {
+    LoopLayout const& layout = loop.layout;
+    if (layout.estimates == 0) {
+        return {loop.system.A, atInput, nullptr, atInput.A};
+    }
+    std::uint32_t const n = layout.states;
+    std::uint32_t const p = layout.integrators;
+    return {separatedClosedLoop(loop.system.A, n, p), separatedStates(atInput, n, p),
+            [n, p](Matrix<Complex<double>> const& V) { return unseparatedVectors(V, n, p); },
+            atInput.A};
+}
+
+AnalysedLoop analysedLoopOf(StateSpace const& atInput)
+{
+    return {closedLoopMatrix(atInput), atInput, nullptr, atInput.A};
+}
+
+DesignAnalysis analyseLoop(AnalysedLoop const& loop, AnalysisNeeds const& needs)
+{
+    StateSpace const& L = loop.atInput;
     DesignAnalysis analysis;
     analysis.sampleTime = L.sampleTime;
     std::size_t const m = L.inputCount();
@@ -86,11 +105,11 @@ DesignAnalysis analyseLoop(Matrix<double> const& closedLoopMatrix, StateSpace co
             3 + (samples ? m : 0),
             [&](std::size_t const part) {
                 if (part == 0 && modesWanted) {
-                    analysis.openLoop = modes(L.A, L.sampleTime);
+                    analysis.openLoop = modes(loop.openLoop, L.sampleTime);
                 } else if (part == 1 && modesWanted) {
-                    analysis.closedLoop = modes(closedLoopMatrix, L.sampleTime);
+                    analysis.closedLoop = modes(loop.closedLoop, L.sampleTime, loop.toStates);
                 } else if (part == 2 && margins) {
-                    form.emplace(L);
+                    form.emplace(L, loop.closedLoop);
                     analysis.margins = loopMargins(*form);
                 } else if (part >= 3) {
                     auto const input = static_cast<std::uint32_t>(part - 3);

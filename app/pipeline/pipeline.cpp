@@ -81,7 +81,7 @@ DesignResult designAndRun(DesignProblem problem, AnalysisNeeds const& needs)
     runSteps(loopChecks, result);
     runStep(result);
     runSteps(runMeasures, result);
-    result.analysis = analyseLoop(result.loop->system.A, *result.loopAtInput, needs);
+    result.analysis = analyseLoop(analysedLoopOf(*result.loop, *result.loopAtInput), needs);
     return result;
 }
 

@@ -187,10 +187,10 @@ TEST_F(Threads, TheAnalysisHasTheSameBitsOnOneThreadAsOnMany)
     for (auto const& [a, b, f] : {std::tuple{A, B, F}, std::tuple{quadrotor.A, quadrotor.B, Fq}}) {
         lqr::StateSpace const L = lqr::stateFeedbackLoop(a, b, f);
         lqr::setAnalysisThreads(1);
-        lqr::app::DesignAnalysis const serial = lqr::app::analyseLoop(lqr::closedLoopMatrix(L), L);
+        lqr::app::DesignAnalysis const serial = lqr::app::analyseLoop(lqr::app::analysedLoopOf(L));
         for (unsigned const threads : {2u, 8u}) {
             lqr::setAnalysisThreads(threads);
-            expectSameBits(lqr::app::analyseLoop(lqr::closedLoopMatrix(L), L), serial);
+            expectSameBits(lqr::app::analyseLoop(lqr::app::analysedLoopOf(L)), serial);
         }
     }
 }

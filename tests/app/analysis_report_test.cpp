@@ -132,7 +132,7 @@ TEST(AnalysisReport, JsonOfADiscreteDesignGivesThePolesAndTheirLogarithms)
     F(0, 0) = 0.3;
     F(0, 1) = 0.9;
     lqr::StateSpace const L = lqr::stateFeedbackLoop(A, B, F, 1.0);
-    result.analysis = lqr::app::analyseLoop(lqr::closedLoopMatrix(L), L);
+    result.analysis = lqr::app::analyseLoop(lqr::app::analysedLoopOf(L));
     Json const json = Json::parse(lqr::app::jsonReport(result));
     Json const& closed = json["modes"]["closed_loop"];
     ASSERT_EQ(closed.size(), 2u);
