@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -41,6 +42,12 @@ struct LargeCase {
     std::string name;
     std::function<Matrix<double>()> make;
 };
+
+// By its name: GoogleTest would print the object's bytes, padding and all.
+void PrintTo(LargeCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 // A with entry (i, j) scaled by 2^((j - i) / 8): rows and columns graded
 // over 2^64 at order 512, the same eigenvalues as A.

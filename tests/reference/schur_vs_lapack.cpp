@@ -13,6 +13,7 @@
 #include <complex>
 #include <cstdint>
 #include <cstdio>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,6 +53,12 @@ struct SchurCase {
     double tolerance;
     double scale;
 };
+
+// By its name: GoogleTest would print the object's bytes, padding and all.
+void PrintTo(SchurCase const& c, std::ostream* os)
+{
+    *os << c.name;
+}
 
 SchurCase withNorm(std::string name, Matrix<double> A, double const tolerance)
 {
