@@ -161,7 +161,9 @@ EstimatorDesign designEstimator(Matrix<double> const& A, Matrix<double> const& C
 
     std::optional<RegulatorDesign> dual;
     try {
-        dual = designRegulator(dualA, dualB, dualQ, noise.Rn);
+        // The estimator estimates its own error, on its own problem.
+        dual = designRegulator(dualA, dualB, dualQ, noise.Rn, Matrix<double>(0, 0),
+                               RegulatorOptions{false});
     } catch (DesignError const& e) {
         // Why, looked for only now that the design failed, on the balanced
         // problem as the regulator looks for its reasons.

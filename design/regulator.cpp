@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <sstream>
 
@@ -27,7 +28,7 @@ struct Attempt {
 // problem itself where its residual asks for it; its gain and its check.
 template <typename Solve>
 Attempt attempt(RegulatorProblem const& problem, ScaledProblem const& scaled,
-                RiccatiMethod const method, Solve solve)
+                RiccatiMethod const method, RegulatorOptions const& options, Solve solve)
 {
     std::optional<Matrix<double>> P;
     try {
@@ -51,7 +52,8 @@ Attempt attempt(RegulatorProblem const& problem, ScaledProblem const& scaled,
         if (!verification.passes()) {
             return {std::nullopt, verificationFailure(verification)};
         }
-        double const estimate = relativeErrorEstimate(scaled, refined);
+        double const estimate = options.errorEstimate ? relativeErrorEstimate(scaled, refined)
+                                                      : std::numeric_limits<double>::quiet_NaN();
         return {RegulatorDesign{refined, F, method, std::move(verification), {}, estimate}, ""};
     } catch (MatrixException const& e) {
         // A P the checks cannot even evaluate, one with a NaN for instance.
@@ -114,14 +116,15 @@ std::string accuracyNote(double const e)
 
 RegulatorDesign designRegulator(Matrix<double> const& A, Matrix<double> const& B,
                                 Matrix<double> const& Q, Matrix<double> const& R,
-                                Matrix<double> const& N)
+                                Matrix<double> const& N, RegulatorOptions const& options)
 {
     RegulatorProblem const problem = prepareProblem(A, B, Q, R, N);
 
     ScaledProblem const scaled = scaledByStates(problem);
 
     SchurSolution const schur = solveBySchur(scaled.problem);
-    Attempt first = attempt(problem, scaled, RiccatiMethod::schur, [&] { return schur.P; });
+    Attempt first =
+        attempt(problem, scaled, RiccatiMethod::schur, options, [&] { return schur.P; });
     if (first.failure.empty()) {
         first.failure = schur.failure;
     }
@@ -129,7 +132,7 @@ RegulatorDesign designRegulator(Matrix<double> const& A, Matrix<double> const& B
         first.design->hamiltonianEigenvalues = schur.eigenvalues;
         return *first.design;
     }
-    Attempt second = attempt(problem, scaled, RiccatiMethod::matrixSign, [&] {
+    Attempt second = attempt(problem, scaled, RiccatiMethod::matrixSign, options, [&] {
         return std::optional<Matrix<double>>(solveBySignFunction(scaled.problem));
     });
     if (second.design) {

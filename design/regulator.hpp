@@ -62,13 +62,22 @@ struct RegulatorDesign {
     // tried only after the Schur form was computed).
     std::vector<Complex<double>> hamiltonianEigenvalues;
     // The estimate of P's relative error (relativeErrorEstimate,
-    // design/verification.hpp).
+    // design/verification.hpp); NaN where the caller left it out.
     double relativeErrorEstimate;
+};
+
+// What a design computes beyond its verified P and F: the estimate of P's
+// relative error, a Lyapunov solve on the closed loop, for callers that show
+// it (every design file's report does; a dual design whose caller estimates
+// its own error, or a Python call without full_output, need not).
+struct RegulatorOptions {
+    bool errorEstimate = true;
 };
 
 RegulatorDesign designRegulator(Matrix<double> const& A, Matrix<double> const& B,
                                 Matrix<double> const& Q, Matrix<double> const& R,
-                                Matrix<double> const& N = Matrix<double>(0, 0));
+                                Matrix<double> const& N = Matrix<double>(0, 0),
+                                RegulatorOptions const& options = {});
 
 // The relative error estimate above which a design comes with a warning:
 // fewer than six digits of P can be trusted.

@@ -86,34 +86,12 @@ EstimatorArguments estimatorArguments(py::handle A, py::handle G, py::handle C, 
 
 // ---------------------------------------------------------------- results
 
-// The estimate of a continuous design's relative error, and the sentence
+// The estimate of a design's relative error, and the sentence
 // on it where it is large (accuracyNote, design/regulator.hpp).
 struct ErrorEstimate {
     double estimate;
     std::string note;
 };
-
-// A continuous estimator's: that of the dual regulator problem
-// (A^T, C^T; G Qn G^T, Rn, G Nn), whose solution is P and gain L^T.
-ErrorEstimate estimatorErrorEstimate(EstimatorArguments const& p, EstimatorDesign const& design)
-{
-    NoiseModel const& noise = p.noise;
-    Matrix<double> const W = symmetricPart((noise.G * noise.Qn) * noise.G.transpose());
-    Matrix<double> const cross = noise.Nn.rowCount() != 0 ? noise.G * noise.Nn : noise.Nn;
-    RegulatorProblem const dual =
-        prepareProblem(p.A.transpose(), p.C.transpose(), W, noise.Rn, cross);
-    Matrix<double> const F = design.L.transpose();
-    double const estimate =
-        relativeErrorEstimate(dual, design.P, F, design.verification.relativeResidual);
-    // accuracyNote words the estimate alone; the rest of this design is not read.
-    RegulatorDesign const words{design.P,
-                                F,
-                                RiccatiMethod::schur,
-                                {0.0, 0.0, 0.0, 0.0, 0.0, 0.0, Matrix<Complex<double>>(0, 0)},
-                                {},
-                                estimate};
-    return {estimate, accuracyNote(words)};
-}
 
 // The figures of a design's verification, the fourth element of full_output.
 struct Figures {
@@ -129,7 +107,7 @@ struct Figures {
     double stability;
     double stabilityMargin;
     bool stable;
-    std::optional<ErrorEstimate> accuracy;  // continuous designs
+    std::optional<ErrorEstimate> accuracy;  // left out where not computed
 };
 
 Figures figuresOf(RegulatorDesign const& d)
@@ -161,19 +139,25 @@ Figures figuresOf(DiscreteRegulatorDesign const& d)
             v.spectralRadius,
             v.stabilityTolerance,
             v.stable(),
-            std::nullopt};
+            ErrorEstimate{v.relativeErrorEstimate, accuracyNote(d)}};
 }
 
-Figures figuresOf(EstimatorDesign const& d, ErrorEstimate const* accuracy)
+Figures figuresOf(EstimatorDesign const& d)
 {
     EstimatorVerification const& v = d.verification;
     std::optional<double> const gain =
         d.discrete ? std::optional<double>(v.gainResidual) : std::nullopt;
-    std::optional<ErrorEstimate> const a =
-        accuracy != nullptr ? std::optional(*accuracy) : std::nullopt;
-    return {
-        d.method,   v.relativeResidual, v.residualLimit,   gain,       v.symmetry, v.symmetryLimit,
-        d.discrete, v.stabilityFigure,  v.stabilityMargin, v.stable(), a};
+    return {d.method,
+            v.relativeResidual,
+            v.residualLimit,
+            gain,
+            v.symmetry,
+            v.symmetryLimit,
+            d.discrete,
+            v.stabilityFigure,
+            v.stabilityMargin,
+            v.stable(),
+            ErrorEstimate{v.relativeErrorEstimate, accuracyNote(d)}};
 }
 
 // The figures under the keys of the JSON result's "verification"
@@ -219,11 +203,10 @@ py::tuple regulatorResult(Design const& design, bool const fullOutput)
                         fullOutput ? verificationOf(figuresOf(design)) : py::dict());
 }
 
-py::tuple estimatorResult(EstimatorDesign const& design, ErrorEstimate const* accuracy,
-                          bool const fullOutput)
+py::tuple estimatorResult(EstimatorDesign const& design, bool const fullOutput)
 {
     return designResult(design.L, design.P, design.verification.poles, fullOutput,
-                        fullOutput ? verificationOf(figuresOf(design, accuracy)) : py::dict());
+                        fullOutput ? verificationOf(figuresOf(design)) : py::dict());
 }
 
 py::dict marginsOf(LoopMargins const& margins)
@@ -269,8 +252,9 @@ py::tuple regulatorCall(py::handle A, py::handle B, py::handle Q, py::handle R, 
 py::tuple lqr(py::handle A, py::handle B, py::handle Q, py::handle R, py::handle N,
               bool const fullOutput)
 {
-    return regulatorCall(A, B, Q, R, N, fullOutput, [](RegulatorArguments const& p) {
-        return designRegulator(p.A, p.B, p.Q, p.R, p.N);
+    // The error estimate only where full_output shows it.
+    return regulatorCall(A, B, Q, R, N, fullOutput, [fullOutput](RegulatorArguments const& p) {
+        return designRegulator(p.A, p.B, p.Q, p.R, p.N, RegulatorOptions{fullOutput});
     });
 }
 
@@ -286,12 +270,8 @@ py::tuple lqe(py::handle A, py::handle G, py::handle C, py::handle QN, py::handl
               bool const fullOutput)
 {
     EstimatorArguments const p = estimatorArguments(A, G, C, QN, RN, NN);
-    auto const [design, accuracy] = released([&] {
-        EstimatorDesign d = designEstimator(p.A, p.C, p.noise);
-        ErrorEstimate a = fullOutput ? estimatorErrorEstimate(p, d) : ErrorEstimate{0.0, ""};
-        return std::pair(std::move(d), std::move(a));
-    });
-    return estimatorResult(design, &accuracy, fullOutput);
+    EstimatorDesign const design = released([&] { return designEstimator(p.A, p.C, p.noise); });
+    return estimatorResult(design, fullOutput);
 }
 
 py::tuple dlqe(py::handle A, py::handle G, py::handle C, py::handle QN, py::handle RN,
@@ -300,7 +280,7 @@ py::tuple dlqe(py::handle A, py::handle G, py::handle C, py::handle QN, py::hand
     EstimatorArguments const p = estimatorArguments(A, G, C, QN, RN, NN);
     EstimatorDesign const design =
         released([&] { return designDiscreteEstimator(p.A, p.C, p.noise); });
-    return estimatorResult(design, nullptr, fullOutput);
+    return estimatorResult(design, fullOutput);
 }
 
 py::tuple c2d(py::handle A, py::handle B, double const dt)

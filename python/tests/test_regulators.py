@@ -206,3 +206,7 @@ def test_dlqr_full_output():
     assert v['gain_residual'] <= v['residual_limit']
     assert v['spectral_radius'] == pytest.approx(max(abs(E)), rel=1e-12)
     assert v['spectral_radius'] < 1 - v['stability_tolerance']
+    # The estimate bounds the error against the 100-digit design.
+    _, S_ref = mp_dlqr(A, B, Q, R, N, K)
+    assert relative(S, S_ref) <= v['relative_error_estimate'] < 1e-6
+    assert 'accuracy_note' not in v
