@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The report must come out byte for byte the same whatever the optimisation:
-# the program is built without optimisation, with -O3 -march=native and with
-# the default build type, by g++ and, when it is installed, by clang++, and
-# every build must reproduce the golden report. Each build is a preset
+# the program is built without optimisation, at -O2, with -O3 -march=native
+# and with the default build type (the README's builds are -O3), by g++ and,
+# when it is installed, by clang++, and every build must reproduce the golden
+# report. Each build is a preset
 # exact-COMPILER-VARIANT of CMakePresets.json, in its own folder build/PRESET.
 # The program's machine code must hold no fused multiply-add instruction
 # either: one would round a product and a sum once instead of twice, and show
@@ -72,7 +73,7 @@ check_noisy_run() {
 
 failed=0
 for compiler in "${compilers[@]}"; do
-    for variant in O0 O3-native default; do
+    for variant in O0 O2 O3-native default; do
         preset=exact-$compiler-$variant
         dir=build/$preset
         mkdir -p "$dir"
