@@ -37,10 +37,17 @@ unsigned defaultThreads()
 #endif
 }
 
+class Pool;
+
+// How deep in parallelFor bodies this thread is: 0 outside any, 1 in the body
+// of a parallelFor called from outside any, and so on.
+thread_local unsigned nesting = 0;
+
 // The indices of one parallelFor, taken one at a time by whoever runs it.
 struct Batch {
     std::function<void(std::size_t)> const* body = nullptr;
     std::size_t count = 0;
+    unsigned depth = 0;
     std::atomic<std::size_t> next{0};
     std::atomic<std::size_t> finished{0};
     std::mutex errorMutex;
@@ -49,27 +56,14 @@ struct Batch {
     std::mutex doneMutex;
     std::condition_variable done;
 
-    // Runs indices until none is left.
-    void work()
-    {
-        for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
-            try {
-                (*body)(i);
-            } catch (...) {
-                std::lock_guard<std::mutex> const lock(errorMutex);
-                if (!error || i < errorIndex) {
-                    error = std::current_exception();
-                    errorIndex = i;
-                }
-            }
-            if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
-                std::lock_guard<std::mutex> const lock(doneMutex);
-                done.notify_all();
-            }
-        }
-    }
+    // Runs indices until none is left; between two, the work that bodies
+    // offered from inside (deeper batches) first.
+    void work(Pool& pool);
 
     bool complete() const { return finished.load(std::memory_order_acquire) == count; }
+
+    // No index left to take (some may still run).
+    bool exhausted() const { return next.load() >= count; }
 };
 
 class Pool {
@@ -111,27 +105,32 @@ public:
     {
         {
             std::lock_guard<std::mutex> const lock(mutex_);
+            // The newest first: a batch offered from inside a body is on
+            // the path of the body that waits for it.
             for (std::size_t k = 0; k < copies; ++k) {
-                queue_.push_back(batch);
+                queue_.push_front(batch);
             }
         }
         ready_.notify_all();
     }
 
-    // One queued batch's indices run by the calling thread; false when the
-    // queue is empty.
-    bool helpOnce()
+    // One queued batch deeper than depth run by the calling thread; false
+    // when the first in the queue with indices left is none.
+    bool helpDeeper(unsigned const depth)
     {
         std::shared_ptr<Batch> batch;
         {
             std::lock_guard<std::mutex> const lock(mutex_);
-            if (queue_.empty()) {
+            while (!queue_.empty() && queue_.front()->exhausted()) {
+                queue_.pop_front();
+            }
+            if (queue_.empty() || queue_.front()->depth <= depth) {
                 return false;
             }
             batch = std::move(queue_.front());
             queue_.pop_front();
         }
-        batch->work();
+        batch->work(*this);
         return true;
     }
 
@@ -149,7 +148,7 @@ private:
                 batch = std::move(queue_.front());
                 queue_.pop_front();
             }
-            batch->work();
+            batch->work(*this);
         }
     }
 
@@ -159,6 +158,30 @@ private:
     std::vector<std::thread> workers_;
     bool stopping_ = false;
 };
+
+void Batch::work(Pool& pool)
+{
+    for (std::size_t i = next.fetch_add(1); i < count; i = next.fetch_add(1)) {
+        unsigned const outer = nesting;
+        nesting = depth + 1;
+        try {
+            (*body)(i);
+        } catch (...) {
+            std::lock_guard<std::mutex> const lock(errorMutex);
+            if (!error || i < errorIndex) {
+                error = std::current_exception();
+                errorIndex = i;
+            }
+        }
+        nesting = outer;
+        if (finished.fetch_add(1, std::memory_order_acq_rel) + 1 == count) {
+            std::lock_guard<std::mutex> const lock(doneMutex);
+            done.notify_all();
+        }
+        while (pool.helpDeeper(depth)) {
+        }
+    }
+}
 
 std::mutex poolMutex;
 unsigned requestedThreads = 0;
@@ -208,12 +231,15 @@ void parallelFor(std::size_t const count, std::function<void(std::size_t)> const
     auto const batch = std::make_shared<Batch>();
     batch->body = &body;
     batch->count = count;
+    batch->depth = nesting;
     threads.offer(batch, std::min(threads.helpers(), count - 1));
-    batch->work();
-    // The indices taken by others: help with the queue meanwhile, or wait
-    // for the last of them to end.
+    batch->work(threads);
+    // The indices taken by others: help with the work their bodies offer
+    // meanwhile, or wait for the last of them to end. Not with shallower
+    // work: its indices would keep this thread from the batch's end, on
+    // which the caller's own body waits.
     while (!batch->complete()) {
-        if (!threads.helpOnce()) {
+        if (!threads.helpDeeper(batch->depth)) {
             std::unique_lock<std::mutex> lock(batch->doneMutex);
             batch->done.wait_for(lock, std::chrono::milliseconds(1),
                                  [&] { return batch->complete(); });

@@ -15,8 +15,10 @@
 // body writes its own results (its index's slot) and reads shared data
 // only, so every result has the same bits whatever the number of threads:
 // nothing is summed across threads. A parallelFor inside a body shares the
-// same pool: the caller works on its own indices and, while it waits for
-// the others, on whatever else is queued. The first exception of the
+// same pool, and its work goes first: the newest batch is at the front of
+// the queue, a thread takes the work offered from inside bodies (deeper
+// work) between two indices of its own, and a caller, while it waits for
+// the others, helps with deeper work only. The first exception of the
 // lowest index is thrown again once every body has ended.
 #pragma once
 

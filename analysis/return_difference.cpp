@@ -235,10 +235,10 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
             best = {v, w};
         }
     };
-    // Each local minimum of the points refined between its neighbours, the
-    // minima at once, considered in the order of the points.
+    // Each local minimum of the points below the ceiling refined between its
+    // neighbours, the minima at once, considered in the order of the points.
     auto const refineAround = [&](std::vector<double> const& points,
-                                  std::vector<double> const& pointValues) {
+                                  std::vector<double> const& pointValues, double const ceiling) {
         std::vector<std::pair<double, double>> brackets;
         for (std::size_t k = 0; k < points.size(); ++k) {
             consider(points[k], pointValues[k]);
@@ -246,7 +246,8 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
             bool const rightHigher = k + 1 == points.size() || pointValues[k + 1] >= pointValues[k];
             double const a = k == 0 ? points[k] : points[k - 1];
             double const b = k + 1 == points.size() ? points[k] : points[k + 1];
-            if (leftHigher && rightHigher && std::isfinite(a) && std::isfinite(b) && b > a) {
+            if (leftHigher && rightHigher && pointValues[k] < ceiling && std::isfinite(a) &&
+                std::isfinite(b) && b > a) {
                 brackets.emplace_back(a, b);
             }
         }
@@ -261,7 +262,7 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
             consider(w, v);
         }
     };
-    refineAround(grid, values);
+    refineAround(grid, values, infinity);
 
     // The certificate: no frequency where a singular value of S equals a
     // level just above 1 / the minimum found, or else the search goes on
@@ -293,8 +294,14 @@ ReturnDifferenceMinimum minimumReturnDifference(LoopForm const& form)
             }
         }
         std::vector<double> const pointValues = valuesAt(f, points, worthThreads);
+        // At a crossing some singular value of S is the level, so the
+        // return difference is at most 1 / level there, to the rounding of
+        // its frequency: a crossing whose value is twice the minimum found
+        // is one of H's eigenvalues that rounding put near the axis (a
+        // level just above a singular value of D makes H large), not worth
+        // a search of its own.
         double const before = best.value;
-        refineAround(points, pointValues);
+        refineAround(points, pointValues, 2.0 * before);
         if (!(best.value < before * (1.0 - certificationGap))) {
             break;
         }

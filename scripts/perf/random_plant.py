@@ -1,6 +1,6 @@
 #!/usr/bin/python3
 """Writes the plant file of a random stabilisable plant for the timings of
-the whole job (scripts/perf/analysis_timing.sh): n states, m inputs (default
+the whole job (scripts/perf/job_vs_scipy.py): n states, m inputs (default
 max(1, n / 4)), Gaussian entries with A scaled by 1/sqrt(n), C the first
 min(n, m) states, Q = I, R = I, x0 = 1, a 1 s run at a 10 ms step.
 

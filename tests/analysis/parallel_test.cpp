@@ -55,6 +55,18 @@ TEST_F(Threads, EveryIndexRunsOnceNestedOrNot)
         for (std::atomic<int> const& r : runs) {
             EXPECT_EQ(r.load(), 1) << threads << " threads";
         }
+        // Three deep, the deeper work taken first by threads between their
+        // own indices and by callers that wait.
+        std::vector<std::atomic<int>> deep(9 * 7 * 5);
+        lqr::parallelFor(9, [&](std::size_t const i) {
+            lqr::parallelFor(7, [&](std::size_t const j) {
+                lqr::parallelFor(
+                    5, [&](std::size_t const k) { deep[(i * 7 + j) * 5 + k].fetch_add(1); });
+            });
+        });
+        for (std::atomic<int> const& r : deep) {
+            EXPECT_EQ(r.load(), 1) << threads << " threads, three deep";
+        }
     }
 }
 
