@@ -5,6 +5,7 @@
 #include <limits>
 #include <optional>
 
+#include "matrix/balance.hpp"
 #include "matrix/complex_inverse.hpp"
 #include "matrix/eigen_decomposition.hpp"
 
@@ -49,6 +50,54 @@ Matrix<Cplx> unitColumns(Matrix<Cplx> V)
     return V;
 }
 
+// The balancing's scale of each of A's states (matrix/balance.hpp: P D's
+// entry of the state; 1 for a state whose eigenvalue balancing isolates).
+std::vector<double> balancingScales(Matrix<double> const& A)
+{
+    Matrix<double> balanced = A.copy();
+    Balancing const b = balance(balanced);
+    Matrix<double> scales(A.rowCount(), 1);
+    for (int i = 0; i < static_cast<int>(A.rowCount()); ++i) {
+        scales(i, 0) = 1.0;
+    }
+    unbalanceRows(b, scales);
+    std::vector<double> result(A.rowCount());
+    for (int i = 0; i < static_cast<int>(A.rowCount()); ++i) {
+        result[static_cast<std::size_t>(i)] = scales(i, 0);
+    }
+    return result;
+}
+
+// For each row of V the power of two just above its largest entry's
+// modulus (1 for a row of zeros).
+std::vector<double> rowScalesOf(Matrix<Cplx> const& V)
+{
+    std::vector<double> scales(V.rowCount(), 1.0);
+    for (int i = 0; i < static_cast<int>(V.rowCount()); ++i) {
+        double largest = 0.0;
+        for (int k = 0; k < static_cast<int>(V.columnCount()); ++k) {
+            largest = std::max(largest, modulus(V(i, k)));
+        }
+        if (largest > 0.0 && std::isfinite(largest)) {
+            scales[static_cast<std::size_t>(i)] = std::ldexp(1.0, std::ilogb(largest) + 1);
+        }
+    }
+    return scales;
+}
+
+// A copy of V with row i divided by scales[i].
+Matrix<Cplx> rowsScaled(Matrix<Cplx> const& matrix, std::vector<double> const& scales)
+{
+    Matrix<Cplx> V = matrix.copy();
+    for (int i = 0; i < static_cast<int>(V.rowCount()); ++i) {
+        double const d = scales[static_cast<std::size_t>(i)];
+        for (int k = 0; k < static_cast<int>(V.columnCount()); ++k) {
+            V(i, k) = Cplx(V(i, k).re / d, V(i, k).im / d);
+        }
+    }
+    return V;
+}
+
 }  // namespace
 
 std::vector<Mode> modes(Matrix<double> const& A, double const sampleTime)
@@ -70,8 +119,18 @@ std::vector<Mode> modes(Matrix<double> const& A, double const sampleTime,
         return {};
     }
     Eigensystem const eigen = eigensystemOf(A);
+    // Whether a mode is defective is judged in A's balanced states, where
+    // the units of the states (of which balancing leaves only powers of two)
+    // do not make its eigenvectors nearly parallel; the left eigenvectors
+    // are the rows of V^-1, taken in those states or, for the vectors of
+    // other states, in V's rows scaled to a largest entry near 1.
+    std::vector<double> const balanced = balancingScales(A);
+    std::optional<Matrix<Cplx>> const balancedW =
+        complexInverse(rowsScaled(eigen.vectors, balanced));
     Matrix<Cplx> const V = toStates ? unitColumns(toStates(eigen.vectors)) : eigen.vectors;
-    std::optional<Matrix<Cplx>> const W = complexInverse(V);
+    std::vector<double> const rowScales = toStates ? rowScalesOf(V) : balanced;
+    std::optional<Matrix<Cplx>> const W =
+        toStates ? complexInverse(rowsScaled(V, rowScales)) : balancedW;
 
     std::vector<Mode> result;
     for (int k = 0; k < n; ++k) {
@@ -81,23 +140,28 @@ std::vector<Mode> modes(Matrix<double> const& A, double const sampleTime,
         std::vector<Cplx> right(static_cast<std::size_t>(n));
         // The rows of V^-1 of a nearly defective eigenvalue, whose eigenvectors
         // are nearly parallel, are large though each is biorthogonal to its
-        // own v: beyond defectiveLimit (v has unit length) none is taken.
+        // own v: beyond defectiveLimit (the eigenvalue's condition in the
+        // balanced states) none is taken.
         double leftSize = 0.0;
-        if (W) {
+        double rightSize = 0.0;
+        if (balancedW) {
             for (int i = 0; i < n; ++i) {
-                leftSize = std::hypot(leftSize, modulus((*W)(k, i)));
+                std::size_t const u = static_cast<std::size_t>(i);
+                leftSize = std::hypot(leftSize, modulus((*balancedW)(k, i)));
+                rightSize = std::hypot(rightSize, modulus(eigen.vectors(i, k)) / balanced[u]);
             }
         }
         std::optional<std::vector<Cplx>> left;
-        if (W && leftSize <= defectiveLimit) {
+        if (balancedW && W && leftSize * rightSize <= defectiveLimit) {
             left.emplace(static_cast<std::size_t>(n));
         }
         for (int i = 0; i < n; ++i) {
-            right[static_cast<std::size_t>(i)] = V(i, k);
+            std::size_t const u = static_cast<std::size_t>(i);
+            right[u] = V(i, k);
             if (left) {
-                // The row of V^-1 with w^H v = 1.
-                Cplx const u = (*W)(k, i);
-                (*left)[static_cast<std::size_t>(i)] = Cplx(u.re, -u.im);
+                // The row of V^-1 with w^H v = 1, in the states' own units.
+                Cplx const entry = (*W)(k, i);
+                (*left)[u] = Cplx(entry.re / rowScales[u], -entry.im / rowScales[u]);
             }
         }
         ModeWeights const weights = participationWeights(right, left);

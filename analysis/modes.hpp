@@ -19,9 +19,10 @@
 // the largest, the rule of system/state_shares.hpp, which does not depend on
 // the units of the states. Where the left eigenvector is not defined (the
 // eigenvalue is defective, as the double zero of a double integrator: the
-// matrix of eigenvectors is singular, or sum |v_i| |w_i| exceeds 1e8 for the
-// row w of its inverse) the shares are those of |v_i|, in the states' own units, and the mode says
-// so (byParticipation false).
+// matrix of eigenvectors is singular, or the eigenvalue's condition
+// ||v|| ||w|| / |w^H v| exceeds 1e8 in A's balanced states, where the units
+// of the states leave only powers of two) the shares are those of |v_i|, in
+// the states' own units, and the mode says so (byParticipation false).
 //
 // Throws MatrixException for a non-square or non-finite A and
 // for a negative or non-finite sample time.

@@ -14,9 +14,9 @@
 // scaling state i by d multiplies v_i and divides w_i by d, so p_i, and with
 // it the states named, does not depend on the units of the states. Where the
 // left eigenvector is not defined (a defective eigenvalue, as the double
-// zero of a double integrator: |w^H v| below sum |v_i| |w_i| / defectiveLimit,
-// a test that the units do not change either) the weights are |v_i|, in the
-// states' own units.
+// zero of a double integrator: the caller gives none, or |w^H v| is below
+// sum |v_i| |w_i| / defectiveLimit, a test that the units do not change
+// either) the weights are |v_i|, in the states' own units.
 //
 // The shares add up to one. They are ordered by their values rounded to a
 // millionth of the largest, ties in the order of the states: entries equal in
@@ -36,7 +36,9 @@ namespace lqr {
 // the largest share.
 inline constexpr double dominanceFraction = 0.25;
 
-// sum |v_i| |w_i| / |w^H v| beyond which a mode counts as defective.
+// The condition beyond which a mode counts as defective: sum |v_i| |w_i| /
+// |w^H v| here, ||v|| ||w|| / |w^H v| in the balanced states in
+// analysis/modes.cpp.
 inline constexpr double defectiveLimit = 1e8;
 
 struct StateShare {

@@ -1,6 +1,7 @@
 #include "app/reports/design_sections.hpp"
 
 #include <cmath>
+#include <limits>
 #include <optional>
 #include <string>
 #include <variant>
@@ -76,6 +77,9 @@ SampleTimeCheck sampleTimeCheck(Regulator const& regulator, double const T)
     check.continuousPoles = continuousEquivalents(z, T);
     for (int k = 0; k < static_cast<int>(check.continuousPoles.rowCount()); ++k) {
         if (std::hypot(z(k, 0).re, z(k, 0).im) <= atZero) {
+            // At z = 0 to rounding, its s is that of z = 0, as counted.
+            check.continuousPoles(k, 0) =
+                Complex<double>(-std::numeric_limits<double>::infinity(), 0.0);
             ++check.polesAtZero;
             continue;
         }

@@ -134,6 +134,45 @@ TEST(Modes, DominantStatesDoNotDependOnTheUnits)
     }
 }
 
+// A state in units a million times smaller or larger (w of the aircraft's
+// longitudinal plant in µft/s): its eigenvectors' components are then
+// nearly parallel in the given units, yet every mode is simple, and its
+// participation, with the states it names, is that of unit scale.
+TEST(Modes, ModesStaySimpleInUnitsAMillionApart)
+{
+    Matrix<double> const A = fromRows({{-0.00643, 0.0263, -32.18, 0.0},
+                                       {-0.0941, -0.624, 0.0, 830.0},
+                                       {0.0, 0.0, 0.0, 1.0},
+                                       {-0.000222, -0.00153, 0.0, -0.668}});
+    std::vector<lqr::Mode> const original = lqr::modes(A);
+    for (std::vector<double> const& scale :
+         std::vector<std::vector<double>>{{1.0, 1e6, 1.0, 1.0},
+                                          {1.0, 1e-6, 1.0, 1.0},
+                                          {1e6, 1.0, 1e-6, 1.0},
+                                          {1e-3, 1e3, 1e6, 1e-6}}) {
+        SCOPED_TRACE(::testing::PrintToString(scale));
+        Matrix<double> scaledA(4, 4);
+        for (int i = 0; i < 4; ++i) {
+            for (int j = 0; j < 4; ++j) {
+                scaledA(i, j) = scale[static_cast<std::size_t>(i)] * A(i, j) /
+                                scale[static_cast<std::size_t>(j)];
+            }
+        }
+        std::vector<lqr::Mode> const rescaled = lqr::modes(scaledA);
+        ASSERT_EQ(original.size(), rescaled.size());
+        for (std::size_t k = 0; k < original.size(); ++k) {
+            EXPECT_TRUE(original[k].byParticipation);
+            EXPECT_TRUE(rescaled[k].byParticipation) << "mode " << k;
+            ASSERT_EQ(original[k].dominantStates.size(), rescaled[k].dominantStates.size());
+            for (std::size_t d = 0; d < original[k].dominantStates.size(); ++d) {
+                EXPECT_EQ(original[k].dominantStates[d].state, rescaled[k].dominantStates[d].state);
+                EXPECT_NEAR(original[k].dominantStates[d].share,
+                            rescaled[k].dominantStates[d].share, 1e-8);
+            }
+        }
+    }
+}
+
 TEST(Modes, SharesOfASimpleModeAreItsParticipation)
 {
     // Upper triangular [-1 1; 0 -2]: v1 = e1, w1 = (1, 1): state 0 alone in

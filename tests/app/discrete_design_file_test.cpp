@@ -227,4 +227,38 @@ TEST(DiscretePlantFile, TheReportsCarryTheDiscreteResults)
     EXPECT_EQ(plain.find("\"design\""), std::string::npos);
 }
 
+// A one-step input delay: the regulator puts a closed-loop pole at z = 0
+// (exactly, by the delay's structure; to rounding in the design). It is
+// counted as a pole at zero, and its s = ln(z) / T is that of z = 0, -inf,
+// not the logarithm of its rounding error.
+TEST(DiscretePlantFile, APoleCountedAtZeroIsAtMinusInfinityInS)
+{
+    std::string const delayed =
+        "[plant]\n"
+        "A = [[1.0, 0.1, 0.005], [0.0, 1.0, 0.1], [0.0, 0.0, 0.0]]\n"
+        "B = [[0.0], [0.0], [1.0]]\n"
+        "C = [[1.0, 0.0, 0.0]]\n"
+        "dt = 0.1\n"
+        "[weights]\n"
+        "Qy = [[1.0]]\n"
+        "R = [[0.1]]\n"
+        "[simulation]\n"
+        "x0 = [1.0, 0.0, 0.0]\n"
+        "duration = 1.0\n";
+    nlohmann::json const json = nlohmann::json::parse(
+        lqr::app::jsonReport(lqr::app::designAndRun(parseDesignFile(delayed, "d.toml"))));
+    ASSERT_EQ(json["design"]["closed_loop_poles_at_zero"], 1);
+    int minusInfinity = 0;
+    for (nlohmann::json const& pole : json["closed_loop_poles_s"]) {
+        if (pole[0] == "-inf") {
+            ++minusInfinity;
+            EXPECT_EQ(pole[1], 0.0);
+        } else {
+            // The pair of the double integrator, well away from z = 0.
+            EXPECT_GT(pole[0].get<double>(), -10.0);
+        }
+    }
+    EXPECT_EQ(minusInfinity, 1);
+}
+
 }  // namespace
