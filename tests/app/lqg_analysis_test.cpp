@@ -3,8 +3,9 @@
 // the closed loop's modes came from that matrix, where an eigen solver
 // (LAPACK's as well) puts a pole a percent off, and the margins from its
 // realisation were off by 1e-4; now the loop is analysed in the separated
-// states of its estimation error. A loop whose response the analysis cannot
-// bound to working precision is refused with the bound.
+// states of its estimation error. A loop that barely holds gets its margins;
+// one whose response the analysis cannot bound to working precision is
+// refused with the bound.
 #include <cmath>
 #include <complex>
 #include <string>
@@ -120,6 +121,83 @@ TEST(LqgAnalysis, IllConditionedLoopHasTheSeparatedPolesAndItsMargins)
     EXPECT_NEAR(m.gainMarginUpperDb, 0.0837695762780, 1e-8 * 0.0838);
     EXPECT_NEAR(m.upperGainFrequency, 0.627834102262, 1e-8 * 0.628);
     EXPECT_NEAR(std::abs(loopAt(r, Cx(0.0, m.crossoverFrequency))), 1.0, 1e-7);
+}
+
+// Whether the observer-based loop [x; xh] with the gain k inserted at the
+// plant's single input is stable, by its own poles.
+bool stableWithGain(lqr::app::DesignResult const& r, double const k)
+{
+    Matrix<double> const& A = r.plant.system.A;
+    Matrix<double> const& B = r.plant.system.B;
+    Matrix<double> const F = r.regulator->F();
+    Matrix<double> const& L = r.estimator->design.L;
+    Matrix<double> const LC = L * r.problem.estimator->Cm;
+    Matrix<double> const BF = B * F;
+    int const n = static_cast<int>(A.rowCount());
+    Matrix<double> M(2 * A.rowCount(), 2 * A.rowCount());
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            M(i, j) = A(i, j);
+            M(i, n + j) = -k * BF(i, j);
+            M(n + i, j) = LC(i, j);
+            M(n + i, n + j) = A(i, j) - BF(i, j) - LC(i, j);
+        }
+    }
+    for (Complex<double> const& z : lqr::eigenvaluesOf(M)) {
+        if (!(z.re < 0.0)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A loop that barely holds (plant poles near 5.7e-6, 8051 and 9447, three
+// measurements): its margins are a fraction of a dB, and the analysis
+// bounds its response to well within a percent. Before, the bound (for a
+// perturbation of 64 (n + 1) eps of the loop's scale) was 5 % at w = 0 and
+// the loop was refused as beyond working precision, where a solve in
+// doubles is right to 3e-7. Against the loop's transfer function at 50
+// digits (mpmath, with the design's F and L): the lower gain margin
+// -0.0698648744306108 dB at 2945.495242692891 rad/s, the upper
+// 0.00042476552459724 dB at 4.848737187579511 rad/s, the phase margin
+// -0.0275057013287742 deg; and against the loop's poles with the gain
+// inserted.
+TEST(LqgAnalysis, LoopThatBarelyHoldsHasItsMargins)
+{
+    std::string const file =
+        "[plant]\n"
+        "A = [[9742.808911806804, -1834.9999299221772, -612.6929308615977], "
+        "[972.7559757650471, -826.046681894988, -986.0759228269982], "
+        "[-164.57735341217722, 5988.123974119528, 8581.39990568751]]\n"
+        "B = [[0.03300010398406011], [-1.4253489608701877], [0.33281361313804664]]\n"
+        "[weights]\n"
+        "Q = [[0.530770766611035, 0.0, 0.0], [0.0, 0.530770766611035, 0.0], "
+        "[0.0, 0.0, 0.530770766611035]]\n"
+        "R = [[1.0]]\n"
+        "[simulation]\nx0 = [1.0, 1.0, 1.0]\nstep = 0.01\nduration = 0.1\n"
+        "[estimator]\n"
+        "measured = [[-0.1255920840343272, 0.6691532407894528, 1.2188436051712233], "
+        "[0.3829295827134724, -0.8757211434228455, -1.5143186317046384], "
+        "[1.7533841175163727, -0.11129219318751944, -0.6885649476343216]]\n"
+        "Qn = [[1.0, 0.0, 0.0], [0.0, 1.0, 0.0], [0.0, 0.0, 1.0]]\n"
+        "Rn = [[0.0019454299383781558, 0.0, 0.0], [0.0, 0.0019454299383781558, 0.0], "
+        "[0.0, 0.0, 0.0019454299383781558]]\n";
+    lqr::app::DesignResult const r =
+        lqr::app::designAndRun(lqr::app::parseDesignFile(file, "fragile.toml"));
+    ASSERT_TRUE(r.analysis.margins.has_value());
+    lqr::InputMargins const& m = r.analysis.margins->inputs.at(0);
+    EXPECT_NEAR(m.gainMarginLowerDb, -0.0698648744306108, 1e-8 * 0.0699);
+    EXPECT_NEAR(m.lowerGainFrequency, 2945.495242692891, 1e-8 * 2945.5);
+    EXPECT_NEAR(m.gainMarginUpperDb, 0.00042476552459724, 1e-8 * 0.000425);
+    EXPECT_NEAR(m.upperGainFrequency, 4.848737187579511, 1e-8 * 4.85);
+    EXPECT_NEAR(m.phaseMarginDeg, -0.0275057013287742, 1e-8 * 0.0275);
+    double const lower = std::pow(10.0, m.gainMarginLowerDb / 20.0);
+    double const upper = std::pow(10.0, m.gainMarginUpperDb / 20.0);
+    EXPECT_TRUE(stableWithGain(r, 1.0));
+    EXPECT_TRUE(stableWithGain(r, lower * (1.0 + 1e-7)));
+    EXPECT_FALSE(stableWithGain(r, lower * (1.0 - 1e-7)));
+    EXPECT_TRUE(stableWithGain(r, upper * (1.0 - 1e-9)));
+    EXPECT_FALSE(stableWithGain(r, upper * (1.0 + 1e-9)));
 }
 
 // Rn = 1e-30: the estimator's poles near -1e15 and -sqrt(1.25). The loop's
