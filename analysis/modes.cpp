@@ -5,7 +5,6 @@
 #include <limits>
 #include <optional>
 
-#include "matrix/balance.hpp"
 #include "matrix/complex_inverse.hpp"
 #include "matrix/eigen_decomposition.hpp"
 
@@ -48,24 +47,6 @@ Matrix<Cplx> unitColumns(Matrix<Cplx> V)
         }
     }
     return V;
-}
-
-// The balancing's scale of each of A's states (matrix/balance.hpp: P D's
-// entry of the state; 1 for a state whose eigenvalue balancing isolates).
-std::vector<double> balancingScales(Matrix<double> const& A)
-{
-    Matrix<double> balanced = A.copy();
-    Balancing const b = balance(balanced);
-    Matrix<double> scales(A.rowCount(), 1);
-    for (int i = 0; i < static_cast<int>(A.rowCount()); ++i) {
-        scales(i, 0) = 1.0;
-    }
-    unbalanceRows(b, scales);
-    std::vector<double> result(A.rowCount());
-    for (int i = 0; i < static_cast<int>(A.rowCount()); ++i) {
-        result[static_cast<std::size_t>(i)] = scales(i, 0);
-    }
-    return result;
 }
 
 // For each row of V the power of two just above its largest entry's
@@ -124,7 +105,7 @@ std::vector<Mode> modes(Matrix<double> const& A, double const sampleTime,
     // do not make its eigenvectors nearly parallel; the left eigenvectors
     // are the rows of V^-1, taken in those states or, for the vectors of
     // other states, in V's rows scaled to a largest entry near 1.
-    std::vector<double> const balanced = balancingScales(A);
+    std::vector<double> const& balanced = eigen.stateScales;
     std::optional<Matrix<Cplx>> const balancedW =
         complexInverse(rowsScaled(eigen.vectors, balanced));
     Matrix<Cplx> const V = toStates ? unitColumns(toStates(eigen.vectors)) : eigen.vectors;

@@ -67,8 +67,8 @@ std::vector<double> componentwisePoleAccuracy(Matrix<double> const& M, Matrix<do
 {
     std::vector<double> accuracy(poles.size(), HUGE_VAL);
     int const n = static_cast<int>(M.rowCount());
-    Eigensystem right{{}, Matrix<Complex<double>>(0, 0)};
-    Eigensystem left{{}, Matrix<Complex<double>>(0, 0)};
+    Eigensystem right{{}, Matrix<Complex<double>>(0, 0), {}};
+    Eigensystem left{{}, Matrix<Complex<double>>(0, 0), {}};
     try {
         right = eigensystemOf(M);
         left = eigensystemOf(M.transpose());

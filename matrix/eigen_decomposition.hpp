@@ -156,6 +156,10 @@ inline std::vector<Complex<double>> eigenvaluesOf(Matrix<double> const& A)
 struct Eigensystem {
     std::vector<Complex<double>> values;
     Matrix<Complex<double>> vectors;  // column j: the unit eigenvector of values[j]
+    // The balancing's scale of each state of A (P D's entry of the state,
+    // matrix/balance.hpp; 1 for a state whose eigenvalue balancing
+    // isolates): in the states x_i / stateScales[i] A is balanced.
+    std::vector<double> stateScales;
 };
 
 inline Eigensystem eigensystemOf(Matrix<double> const& A)
@@ -199,8 +203,17 @@ inline Eigensystem eigensystemOf(Matrix<double> const& A)
     }
     unbalanceRows(balancing, re);
     unbalanceRows(balancing, im);
+    Matrix<double> scales(n, 1);
+    for (int i = 0; i < order; ++i) {
+        scales(i, 0) = 1.0;
+    }
+    unbalanceRows(balancing, scales);
 
-    Eigensystem result{std::vector<Complex<double>>(n), Matrix<Complex<double>>(n, n)};
+    Eigensystem result{std::vector<Complex<double>>(n), Matrix<Complex<double>>(n, n),
+                       std::vector<double>(n)};
+    for (int i = 0; i < order; ++i) {
+        result.stateScales[static_cast<std::size_t>(i)] = scales(i, 0);
+    }
     for (int p = 0; p < order; ++p) {
         Complex<double> const value = lambda(p, 0);
         result.values[static_cast<std::size_t>(p)] =
